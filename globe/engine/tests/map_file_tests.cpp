@@ -1,0 +1,151 @@
+#include "globe/engine/map_file.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "globe/engine/program_folder.h"
+#include "testing/temp_folder.h"
+
+using testing_support::TempFolder;
+
+namespace {
+
+std::string mapBytes(std::int32_t type, std::int32_t width, std::int32_t height) {
+    std::string bytes(static_cast<size_t>(width) * height * bytesPerMapPixel(type), '\x40');
+    MapTrailer trailer{type, width, height};
+    bytes.append(reinterpret_cast<const char*>(&trailer), sizeof trailer);
+    return bytes;
+}
+
+std::string resolution(const char* name, int n, int* code) {
+    char out[kPathCapacity];
+    *code = withMapResolution(name, out, sizeof out, n);
+    return out;
+}
+
+std::string theme(const std::string& path, const char* word) {
+    char out[kPathCapacity];
+    withMapTheme(path.c_str(), word, out, sizeof out);
+    return out;
+}
+
+}  // namespace
+
+TEST(MapFile, ReadMapInfoTakesTheSizeFromTheTrailer) {
+    TempFolder folder;
+    ASSERT_TRUE(setProgramDir(folder.dir().c_str()));
+    folder.write("Photographic (20 km).map", mapBytes(MAP_TYPE_COLOR, 1080, 540));
+    EXPECT_EQ(folder.read("Photographic (20 km).map").size(), 1080u * 540 * 3 + 12);
+
+    ViewSettings settings = defaultOutputSettings(OUTPUT_WALLPAPER);
+    std::strcpy(settings.mapName, "Photographic (20 km)");
+    EXPECT_EQ(readMapInfo(settings), MAP_TYPE_COLOR);
+    EXPECT_EQ(settings.mapWidth, 1080);
+    EXPECT_EQ(settings.mapHeight, 540);
+}
+
+TEST(MapFile, ReadMapInfoLeavesTheRecordAloneWhenItCannotRead) {
+    TempFolder folder;
+    ASSERT_TRUE(setProgramDir(folder.dir().c_str()));
+    folder.write("Short (10 km).map", std::string(11, '\0'));
+    for (const char* name : {"Missing (10 km)", "Short (10 km)"}) {
+        ViewSettings settings = defaultOutputSettings(OUTPUT_WALLPAPER);
+        std::strcpy(settings.mapName, name);
+        settings.mapWidth = 7;
+        settings.mapHeight = 8;
+        EXPECT_EQ(readMapInfo(settings), -1) << name;
+        EXPECT_EQ(settings.mapWidth, 7);
+        EXPECT_EQ(settings.mapHeight, 8);
+    }
+}
+
+TEST(MapFile, ReadMapInfoCopesWithANameWithoutItsTerminator) {
+    TempFolder folder;
+    ASSERT_TRUE(setProgramDir(folder.dir().c_str()));
+    ViewSettings settings = defaultOutputSettings(OUTPUT_WALLPAPER);
+    std::memset(settings.mapName, 'x', sizeof settings.mapName);
+    EXPECT_EQ(readMapInfo(settings), -1);
+}
+
+TEST(MapFile, UrbanMapsCarryOneBytePerPixel) {
+    TempFolder folder;
+    folder.write("Urban (20 km).map", mapBytes(2, 40, 20));
+    MapTrailer trailer;
+    ASSERT_TRUE(readMapTrailer(folder.file("Urban (20 km).map").c_str(), &trailer));
+    EXPECT_EQ(trailer.mapType, 2);
+    EXPECT_EQ(bytesPerMapPixel(trailer.mapType), 1);
+    EXPECT_EQ(folder.read("Urban (20 km).map").size(), 40u * 20 + 12);
+}
+
+TEST(MapFile, WithMapResolution) {
+    struct Case {
+        const char* name;
+        int n;
+        const char* expected;
+        int code;
+    } cases[] = {
+        {"Clouds (0 km).map", 144, "Clouds (144 km).map", 0},
+        {"Photographic (10 km)", 144, "Photographic (144 km)", 0},
+        {"C:\\Orbiscape\\Scientific (20 km).map", 5, "C:\\Orbiscape\\Scientific (5 km).map", 0},
+        {"A (1 km) B (2 km)", 3, "A (1 km) B (3 km)", 0},  // the last "(" counts
+        {"Map", 144, "Map", 1},
+        {"Odd (10km)", 144, "", 2},
+    };
+    for (const Case& c : cases) {
+        int code = -1;
+        EXPECT_EQ(resolution(c.name, c.n, &code), c.expected) << c.name;
+        EXPECT_EQ(code, c.code) << c.name;
+    }
+}
+
+TEST(MapFile, WithMapResolutionNeverOverrunsItsDestination) {
+    char small[8];
+    std::memset(small, '#', sizeof small);
+    EXPECT_EQ(withMapResolution("Photographic (10 km)", small, 6, 144), 0);
+    EXPECT_STREQ(small, "Photo");
+    EXPECT_EQ(small[6], '#');
+}
+
+TEST(MapFile, WithMapTheme) {
+    struct Case {
+        const char* path;
+        const char* theme;
+        const char* expected;
+    } cases[] = {
+        {"C:\\Orbiscape\\Photographic (10 km).map", "Urban", "C:\\Orbiscape\\Urban (10 km).map"},
+        {"C:\\Orbiscape\\Photographic (10 km).map", "Clouds", "C:\\Orbiscape\\Clouds (10 km).map"},
+        {"/opt/orbiscape/Photographic (20 km).map", "Urban", "/opt/orbiscape/Urban (20 km).map"},
+        {"Photographic (10 km).map", "Urban", ""},  // no folder
+        {"C:\\Orbiscape\\Map.map", "Urban", ""},     // no "("
+        {"C:\\(10 km).map", "Urban", "C:\\Urban\\(10 km).map"},  // nothing before the "(" but the separator
+    };
+    for (const Case& c : cases) EXPECT_EQ(theme(c.path, c.theme), c.expected) << c.path;
+}
+
+TEST(MapFile, ListDayMapsTakesColourMapsWiderThanAPreview) {
+    TempFolder folder;
+    folder.write("Photographic (20 km).map", mapBytes(MAP_TYPE_COLOR, 1080, 540));
+    folder.write("Photographic (144 km).map", mapBytes(MAP_TYPE_COLOR, 300, 150));
+    folder.write("Scientific (20 km).map", mapBytes(MAP_TYPE_COLOR, 301, 150));
+    folder.write("Urban (20 km).map", mapBytes(2, 1080, 540));
+    folder.write("Clouds (20 km).map", mapBytes(3, 1080, 540));
+    folder.write("Broken (20 km).map", "xy");
+    folder.write("Photographic (10 km).ocd", mapBytes(MAP_TYPE_COLOR, 1080, 540));
+    auto names = listDayMaps(folder.dir().c_str());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Photographic (20 km)", "Scientific (20 km)"}));
+}
+
+TEST(ProgramFolder, EndsInASeparator) {
+    std::string sep(1, platform::kPathSeparator);
+    ASSERT_TRUE(setProgramDir(("base" + sep + "dir").c_str()));
+    EXPECT_EQ(std::string(programDir), "base" + sep + "dir" + sep);
+    ASSERT_TRUE(setProgramDirFromExecutable(("base" + sep + "bin" + sep + "Orbiscape.exe").c_str()));
+    EXPECT_EQ(std::string(programDir), "base" + sep + "bin" + sep);
+    ASSERT_TRUE(setProgramDirFromExecutable("Orbiscape.exe"));
+    EXPECT_EQ(std::string(programDir), "Orbiscape.exe" + sep);
+    EXPECT_FALSE(setProgramDir(std::string(300, 'a').c_str()));
+    EXPECT_EQ(std::string(programDir), "Orbiscape.exe" + sep) << "unchanged when too long";
+}

@@ -1,0 +1,60 @@
+#pragma once
+// Files as the engines need them. Paths are narrow strings in the system's
+// own form ("C:\\dir\\name" on Windows, "/dir/name" elsewhere). On Windows
+// every handle shares read and write access, so a file one thread writes can
+// be read by another.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+using FileHandle = std::intptr_t;
+inline constexpr FileHandle kInvalidFile = -1;
+
+enum class OpenMode {
+    Read,              // existing file, read access
+    ReadWriteKeep,     // read and write, created when missing, contents kept
+    CreateTruncate,    // read and write, created or emptied
+};
+
+FileHandle openFile(const char* path, OpenMode mode);
+void closeFile(FileHandle file);
+
+// False when the position cannot be reached (negative, or the seek failed).
+bool seekFile(FileHandle file, std::int64_t position);
+// Bytes transferred, or -1 on failure.
+std::int32_t readFile(FileHandle file, void* destination, std::int32_t count);
+std::int32_t writeFile(FileHandle file, const void* source, std::int32_t count);
+// Ends the file at the current position.
+bool setEndOfFile(FileHandle file);
+// -1 when unknown.
+std::int64_t fileSize(FileHandle file);
+
+bool fileExists(const char* path);
+bool deleteFile(const char* path);
+// Replaces an existing destination.
+bool copyFile(const char* source, const char* destination);
+// Seconds since 1970-01-01 UTC of the last write, or -1 when the file is missing.
+std::int64_t lastWriteTime(const char* path);
+// Clears read-only and similar attributes so that the file can be rewritten.
+bool setNormalAttributes(const char* path);
+
+// Names (not paths) of the files in a folder matching a pattern with '*' and
+// '?' (case-insensitive, as on Windows), in the order the folder yields them.
+std::vector<std::string> listFolder(const char* folder, const char* pattern);
+
+// True for '\\' everywhere and for '/' where it separates folders too.
+bool isPathSeparator(char c);
+inline constexpr char kPathSeparator =
+#ifdef _WIN32
+    '\\';
+#else
+    '/';
+#endif
+
+// Folder of the running executable, ending in the path separator.
+std::string executableFolder();
+
+}  // namespace platform

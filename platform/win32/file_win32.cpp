@@ -1,0 +1,118 @@
+#include "platform/file.h"
+
+#include <windows.h>
+
+#include "platform/path_pattern.h"
+
+namespace platform {
+
+namespace {
+HANDLE toHandle(FileHandle file) { return reinterpret_cast<HANDLE>(file); }
+
+// 100-ns intervals between 1601-01-01 and 1970-01-01.
+constexpr std::int64_t kUnixEpochAsFileTime = 116444736000000000LL;
+}  // namespace
+
+FileHandle openFile(const char* path, OpenMode mode) {
+    DWORD access = GENERIC_READ;
+    DWORD disposition = OPEN_EXISTING;
+    if (mode == OpenMode::ReadWriteKeep) {
+        access |= GENERIC_WRITE;
+        disposition = OPEN_ALWAYS;
+    } else if (mode == OpenMode::CreateTruncate) {
+        access |= GENERIC_WRITE;
+        disposition = CREATE_ALWAYS;
+    }
+    HANDLE handle = CreateFileA(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return kInvalidFile;
+    return reinterpret_cast<FileHandle>(handle);
+}
+
+void closeFile(FileHandle file) {
+    if (file != kInvalidFile) CloseHandle(toHandle(file));
+}
+
+bool seekFile(FileHandle file, std::int64_t position) {
+    if (position < 0) return false;
+    LARGE_INTEGER distance;
+    distance.QuadPart = position;
+    return SetFilePointerEx(toHandle(file), distance, nullptr, FILE_BEGIN) != 0;
+}
+
+std::int32_t readFile(FileHandle file, void* destination, std::int32_t count) {
+    if (count < 0) return -1;
+    DWORD got = 0;
+    if (!ReadFile(toHandle(file), destination, static_cast<DWORD>(count), &got, nullptr)) return -1;
+    return static_cast<std::int32_t>(got);
+}
+
+std::int32_t writeFile(FileHandle file, const void* source, std::int32_t count) {
+    if (count < 0) return -1;
+    DWORD put = 0;
+    if (!WriteFile(toHandle(file), source, static_cast<DWORD>(count), &put, nullptr)) return -1;
+    return static_cast<std::int32_t>(put);
+}
+
+bool setEndOfFile(FileHandle file) { return SetEndOfFile(toHandle(file)) != 0; }
+
+std::int64_t fileSize(FileHandle file) {
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(toHandle(file), &size)) return -1;
+    return size.QuadPart;
+}
+
+bool fileExists(const char* path) {
+    DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool deleteFile(const char* path) { return DeleteFileA(path) != 0; }
+
+bool copyFile(const char* source, const char* destination) {
+    return CopyFileA(source, destination, FALSE) != 0;
+}
+
+std::int64_t lastWriteTime(const char* path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return -1;
+    ULARGE_INTEGER ticks;
+    ticks.LowPart = data.ftLastWriteTime.dwLowDateTime;
+    ticks.HighPart = data.ftLastWriteTime.dwHighDateTime;
+    return (static_cast<std::int64_t>(ticks.QuadPart) - kUnixEpochAsFileTime) / 10000000;
+}
+
+bool setNormalAttributes(const char* path) { return SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL) != 0; }
+
+std::vector<std::string> listFolder(const char* folder, const char* pattern) {
+    std::vector<std::string> names;
+    std::string search(folder);
+    if (!search.empty() && !isPathSeparator(search.back())) search += '\\';
+    // List everything and match ourselves: the system's own matching also
+    // looks at generated short names, so "*.map" would take "x.mapx" too.
+    search += '*';
+    WIN32_FIND_DATAA entry;
+    HANDLE find = FindFirstFileA(search.c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+        if (matchesPattern(entry.cFileName, pattern)) names.emplace_back(entry.cFileName);
+    } while (FindNextFileA(find, &entry));
+    FindClose(find);
+    return names;
+}
+
+bool isPathSeparator(char c) { return c == '\\' || c == '/'; }
+
+std::string executableFolder() {
+    char path[MAX_PATH];
+    DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return ".\\";
+    std::string folder(path, length);
+    size_t slash = folder.find_last_of('\\');
+    if (slash == std::string::npos) return folder + '\\';
+    folder.erase(slash + 1);
+    return folder;
+}
+
+}  // namespace platform
