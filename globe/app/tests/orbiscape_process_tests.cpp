@@ -29,6 +29,9 @@ std::string programPath() {
     return path;
 }
 
+// A start that asks for no particular show command gets SW_SHOWDEFAULT.
+constexpr WORD kNoShowRequest = 0xFFFF;
+
 class RunningProgram {
 public:
     RunningProgram(const std::string& arguments, WORD showCommand) {
@@ -37,8 +40,10 @@ public:
         commandLine += "\" " + arguments;
         STARTUPINFOA startup{};
         startup.cb = sizeof startup;
-        startup.dwFlags = STARTF_USESHOWWINDOW;
-        startup.wShowWindow = showCommand;
+        if (showCommand != kNoShowRequest) {
+            startup.dwFlags = STARTF_USESHOWWINDOW;
+            startup.wShowWindow = showCommand;
+        }
         started_ = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                                   &startup, &process_) != 0;
     }
@@ -204,4 +209,48 @@ TEST_F(OrbiscapeProcess, EndingTheSessionQuitsAndSaves) {
     ASSERT_TRUE(program.waitForExit(20000));
     std::uint32_t recorded = 0;
     EXPECT_FALSE(readRunning(&recorded));
+}
+
+TEST_F(OrbiscapeProcess, TheShowCommandDecidesWhetherTheDialogShows) {
+    struct Case {
+        WORD showCommand;
+        bool visible;
+    } cases[] = {{SW_SHOWMINNOACTIVE, false}, {kNoShowRequest, true}};
+    for (const Case& c : cases) {
+        RunningProgram program("", c.showCommand);
+        HWND dialog = waitForMainDialog();
+        ASSERT_NE(dialog, nullptr);
+        if (c.visible)
+            EXPECT_TRUE(waitUntil([&] { return IsWindowVisible(dialog) != 0; })) << c.showCommand;
+        else
+            EXPECT_FALSE(waitUntil([&] { return IsWindowVisible(dialog) != 0; }, 1000)) << c.showCommand;
+        quit(dialog, program);
+    }
+}
+
+TEST(OrbiscapeResources, MessagesAreWordForWord) {
+    HMODULE program = LoadLibraryExA(programPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(program, nullptr);
+    struct Message {
+        UINT id;
+        const char* text;
+    } messages[] = {
+        {10, "The main window could not be opened.\nError code: %d\nClick OK to quit."},
+        {13, "Could not open the map file!\nError code: %d\nPlease reinstall the program\nor the map file!"},
+        {15, "The wallpaper image could not be updated!\nError code: %d."},
+        {16, "The screen saver image could not be updated!\nError code: %d."},
+        {17, "The screen preview could not be updated!\nError code: %d."},
+        {18, "The map preview could not be updated!\nError code: %d."},
+        {19, "The selected file will be deleted!\nDo you want to continue?"},
+        {20, "The preset could not be saved!"},
+        {21, "This preset needs a different version of Orbiscape!"},
+        {23, "The camera path could not be saved!"},
+    };
+    for (const Message& m : messages) {
+        char text[1024] = "";
+        LoadStringA(program, m.id, text, sizeof text);
+        EXPECT_STREQ(text, m.text) << "string " << m.id;
+    }
+    EXPECT_NE(LoadIconA(program, MAKEINTRESOURCEA(IDI_PROGRAM)), nullptr);
+    FreeLibrary(program);
 }
