@@ -10,6 +10,14 @@ MapAngles anglesOfMapPixel(std::int32_t x, std::int32_t y, std::int32_t mapWidth
     return MapAngles{x * 2 * kPi / mapWidth - kPi, kPi / 2 - y * kPi / mapHeight};
 }
 
+// The map wraps around horizontally. Nearly every column is inside already:
+// they skip the integer division.
+std::int32_t wrapColumn(std::int32_t x, std::int32_t mapWidth) {
+    if (x >= 0 && x < mapWidth) return x;
+    x %= mapWidth;
+    return x < 0 ? x + mapWidth : x;
+}
+
 bool insideRect(const PixelRect& rect, std::int32_t x, std::int32_t y) {
     return x >= rect.left && x <= rect.right && y >= rect.top && y <= rect.bottom;
 }
@@ -27,9 +35,7 @@ bool flatPixelToMap(const PixelProjection& p, std::int32_t x, std::int32_t y, Pi
     std::int32_t mapX = truncateToInt(fractionX * (double(map.right) - map.left + 1) + map.left);
     std::int32_t mapY = truncateToInt(fractionY * (double(map.bottom) - map.top + 1) + map.top);
     if (mapY < 0 || mapY >= p.mapHeight) return false;
-    // The map wraps around horizontally.
-    mapX %= p.mapWidth;
-    if (mapX < 0) mapX += p.mapWidth;
+    mapX = wrapColumn(mapX, p.mapWidth);
     result.mapX = mapX;
     result.mapY = mapY;
     MapAngles angles = anglesOfMapPixel(mapX, mapY, p.mapWidth, p.mapHeight);
@@ -61,8 +67,7 @@ bool globePixelToMap(const PixelProjection& p, std::int32_t x, std::int32_t y, P
     double longitude = angleAroundAxis(ey, ex);
     double latitude = std::atan(ez / std::sqrt(ex * ex + ey * ey));
 
-    std::int32_t mapX = truncateToInt((longitude / (2 * kPi) + 0.5) * p.mapWidth) % p.mapWidth;
-    if (mapX < 0) mapX += p.mapWidth;
+    std::int32_t mapX = wrapColumn(truncateToInt((longitude / (2 * kPi) + 0.5) * p.mapWidth), p.mapWidth);
     std::int32_t mapY = truncateToInt(p.mapHeight / 2 - latitude * p.mapHeight / kPi);
     if (mapY > p.mapHeight - 1) mapY = p.mapHeight - 1;
     if (mapY < 0) mapY = 0;
