@@ -38,6 +38,19 @@ MapAngles viewModeCentre(const ViewSettings& s) {
     }
 }
 
+// Moves the span low..high (map pixels) so that `centre` lies at least
+// `margin` inside it, one edge after the other.
+void keepInside(double centre, std::int32_t margin, std::int32_t& low, std::int32_t& high) {
+    if (centre < low + margin) {
+        high -= truncateToInt(low + margin - centre);
+        low = truncateToInt(centre - margin);
+    }
+    if (centre > high - margin) {
+        low += truncateToInt(centre - high + margin);
+        high = truncateToInt(centre + margin);
+    }
+}
+
 // Keeps `angle` within `limit` of `target`.
 double pullTowards(double angle, double target, double limit) {
     if (angle - target > limit) return target + limit;
@@ -79,22 +92,8 @@ void setupFlatMap(ViewSettings& s) {
         // The margins are output pixels compared with map positions as they are.
         std::int32_t mx = wo / 10, my = ho / 10;
         double cx = w * s.viewpointX, cy = h * s.viewpointY;
-        if (cx < map.left + mx) {
-            map.right -= truncateToInt(map.left + mx - cx);
-            map.left = truncateToInt(cx - mx);
-        }
-        if (cx > map.right - mx) {
-            map.left += truncateToInt(cx - map.right + mx);
-            map.right = truncateToInt(cx + mx);
-        }
-        if (cy < map.top + my) {
-            map.bottom -= truncateToInt(map.top + my - cy);
-            map.top = truncateToInt(cy - my);
-        }
-        if (cy > map.bottom - my) {
-            map.top += truncateToInt(cy - map.bottom + my);
-            map.bottom = truncateToInt(cy + my);
-        }
+        keepInside(cx, mx, map.left, map.right);
+        keepInside(cy, my, map.top, map.bottom);
     }
     // Vertically the map ends; horizontally pixelToMap wraps it around.
     if (map.top < 0) {
