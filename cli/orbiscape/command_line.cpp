@@ -32,6 +32,9 @@ bool parseNumber(const char* text, double& value) {
 }
 
 bool parseSize(const char* text, std::int32_t& width, std::int32_t& height) {
+    // sscanf would skip blanks and take signs.
+    for (const char* c = text; *c; ++c)
+        if ((*c < '0' || *c > '9') && *c != 'x') return false;
     unsigned w = 0, h = 0;
     char rest = 0;
     if (std::sscanf(text, "%5ux%5u%c", &w, &h, &rest) != 2) return false;
