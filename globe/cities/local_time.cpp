@@ -44,3 +44,12 @@ std::int64_t makeLocalTime(CalendarTime& calendar) {
     calendar = fromTm(t);
     return static_cast<std::int64_t>(value);
 }
+
+std::int64_t makeUtcTime(const CalendarTime& calendar) {
+    std::tm t = toTm(calendar);
+#ifdef _WIN32
+    return static_cast<std::int64_t>(_mkgmtime(&t));
+#else
+    return static_cast<std::int64_t>(timegm(&t));
+#endif
+}

@@ -14,3 +14,6 @@ bool breakDownUtc(std::int64_t time, CalendarTime& out);
 // local zone, normalises the fields (weekday and day of year included) and
 // returns the calendar time, or -1 when it cannot be represented.
 std::int64_t makeLocalTime(CalendarTime& calendar);
+
+// timegm: a broken-down UTC time as seconds since 1970, or -1.
+std::int64_t makeUtcTime(const CalendarTime& calendar);
