@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "globe/cities/city_database.h"
+#include "globe/cities/city_overlay.h"
 #include "globe/cities/local_time.h"
 #include "globe/engine/program_folder.h"
 #include "globe/engine/view_settings.h"
@@ -23,6 +24,7 @@ int usage() {
     std::fprintf(stderr,
                  "usage: orbiscape city find NAME [--data DIR]\n"
                  "       orbiscape city label NUMBER [--time T] [--bias MINUTES] [--data DIR]\n"
+                 "       orbiscape city draw PICTURE.bmp NUMBER... [--data DIR]\n"
                  "T is seconds since 1970 or a UTC time YYYY-MM-DDTHH:MM[:SS]; MINUTES is -1440..1440.\n");
     return 2;
 }
@@ -94,6 +96,33 @@ int printLabel(long long number, bool hasTime, long long time, long long bias) {
     return 0;
 }
 
+// The picture as a flat map of the whole Earth at full size, labelled the way
+// the default wallpaper labels its cities.
+int drawLabels(const char* picture, const std::vector<const char*>& numbers) {
+    int width = 0, height = 0;
+    if (!readLabelablePictureSize(picture, width, height)) {
+        std::fprintf(stderr, "%s: not a 24-bit BMP picture\n", picture);
+        return 1;
+    }
+    ViewSettings view = defaultOutputSettings(OUTPUT_WALLPAPER);
+    view.projection = PROJECTION_MAP;
+    view.mapWidth = view.outputWidth = width;
+    view.mapHeight = view.outputHeight = height;
+    view.mapRect = view.screenRect = PixelRect{0, 0, width - 1, height - 1};
+    view.clipRect = PixelRect{0, 0, width, height};
+    view.cities = 1;
+    view.cityLabelContent = CITY_LABEL_NAME | CITY_LABEL_TIME;
+    view.cityCount = 0;
+    for (const char* text : numbers) {
+        long long number = 0;
+        if (!parseInteger(text, 0, 0xFFFF, number) || view.cityCount == kCityListCapacity) return usage();
+        view.cityList[view.cityCount++] = static_cast<std::uint16_t>(number);
+    }
+    int result = drawCityOverlay(picture, view, width, height);
+    if (result != 0) std::fprintf(stderr, "%s: labels not drawn completely (code %d)\n", picture, result);
+    return result == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int runCityCommand(int argc, char** argv) {
@@ -116,8 +145,13 @@ int runCityCommand(int argc, char** argv) {
             words.push_back(arg);
         }
     }
-    if (words.size() != 2 || !setProgramDir(data)) return usage();
+    if (words.size() < 2 || !setProgramDir(data)) return usage();
     initCityDatabase();
+    if (!std::strcmp(words[0], "draw")) {
+        if (words.size() < 3 || timeText || biasText) return usage();
+        return drawLabels(words[1], std::vector<const char*>(words.begin() + 2, words.end()));
+    }
+    if (words.size() != 2) return usage();
 
     if (!std::strcmp(words[0], "find")) {
         if (timeText || biasText) return usage();

@@ -172,3 +172,13 @@ int drawCityOverlay(const char* bmpPath, const ViewSettings& view, int desktopWi
     file.closeFile();
     return result;
 }
+
+bool readLabelablePictureSize(const char* bmpPath, int& width, int& height) {
+    BufferedFile file;
+    if (file.openFile(bmpPath, false, 64) != 0) return false;
+    BmpLayout bmp{};
+    if (!readBmpLayout(file, bmp)) return false;
+    width = bmp.width;
+    height = bmp.height;
+    return true;
+}

@@ -20,3 +20,7 @@ bool projectCityPoint(const ViewSettings& view, double longitude, double latitud
 // previews (desktop height / picture height). 0, the last selected city's
 // lookup code, 80 (cannot open), 81 (bad headers) or 82 (no scratch surface).
 int drawCityOverlay(const char* bmpPath, const ViewSettings& view, int desktopWidth, int desktopHeight);
+
+// Width and height of a picture the overlay can label (24-bit, bottom-up,
+// complete); false for anything else.
+bool readLabelablePictureSize(const char* bmpPath, int& width, int& height);

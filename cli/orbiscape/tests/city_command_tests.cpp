@@ -74,4 +74,25 @@ TEST(CityCommand, LabelAtAGivenTimeWithBias) {
     EXPECT_EQ(now.out.size(), std::string("Mumbai\nhh:mm\n").size());
 }
 
+TEST(CityCommand, DrawLabelsAFlatMapPicture) {
+    CityTables tables(kCountries, kCities, kCityData);
+    // A 100 x 50 grey picture of the whole Earth.
+    std::string bmp(54 + 300 * 50, '\x80');
+    const unsigned char header[54] = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 100, 0, 0, 0, 50,
+                                      0, 0, 0, 1, 0, 24, 0};
+    bmp.replace(0, 54, reinterpret_cast<const char*>(header), 54);
+    tables.folder().write("earth.bmp", bmp);
+    const std::string picture = tables.folder().file("earth.bmp");
+    EXPECT_EQ(run(tables, {"draw", picture, "3", "1"}).code, 0);
+    const std::string drawn = tables.folder().read("earth.bmp");
+    ASSERT_EQ(drawn.size(), bmp.size());
+    // Berlin, 13.4 E 52.52 N: column 53, row 10 from the top; its marker's tip is black.
+    const std::size_t tip = 54 + 300 * (49 - 10) + 3 * 53;
+    EXPECT_EQ(drawn.substr(tip, 3), std::string(3, '\0'));
+    EXPECT_EQ(run(tables, {"draw", picture, "3", "99"}).code, 1);  // the last city is unknown
+    EXPECT_EQ(run(tables, {"draw", tables.folder().file("none.bmp"), "1"}).code, 1);
+    EXPECT_EQ(run(tables, {"draw", picture, "x"}).code, 2);
+    EXPECT_EQ(run(tables, {"draw", picture}).code, 2);
+}
+
 }  // namespace
