@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
                 ++agreed;
             } else {
                 allMonths = false;
-                char note[64];
+                char note[kCityLabelCapacity + 64];
                 std::snprintf(note, sizeof note, "%d-%02d-01 %s, database %s", year, month, label, expected);
                 differences[zone].push_back(note);
             }
