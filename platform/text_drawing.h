@@ -30,8 +30,8 @@ public:
     // cannot be made; the canvas is then unusable.
     bool create(int width, int height, int characterHeight, int weight);
     bool isReady() const { return impl_ != nullptr; }
-    int width() const;
-    int height() const;
+    int width() const { return impl_ ? width_ : 0; }
+    int height() const { return impl_ ? height_ : 0; }
 
     // DrawText with DT_CALCRECT | DT_NOPREFIX | DT_CENTER from an empty
     // rectangle: the width of the widest line and the height of all lines.
@@ -49,6 +49,8 @@ public:
 
 private:
     TextCanvasImpl* impl_ = nullptr;
+    int width_ = 0;
+    int height_ = 0;
 };
 
 }  // namespace platform

@@ -129,11 +129,10 @@ bool TextCanvas::create(int width, int height, int characterHeight, int weight) 
     impl->ascent = static_cast<int>((metrics.ascender + 63) >> 6);
     impl->lineHeight = impl->ascent + static_cast<int>((-metrics.descender + 63) >> 6);
     impl_ = impl;
+    width_ = width;
+    height_ = height;
     return true;
 }
-
-int TextCanvas::width() const { return impl_ ? impl_->width : 0; }
-int TextCanvas::height() const { return impl_ ? impl_->height : 0; }
 
 void TextCanvas::measureText(const char* text, int& width, int& height) {
     width = height = 0;

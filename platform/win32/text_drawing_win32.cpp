@@ -67,11 +67,10 @@ bool TextCanvas::create(int width, int height, int characterHeight, int weight) 
     impl->oldFont = SelectObject(impl->dc, impl->font);
     SetBkMode(impl->dc, TRANSPARENT);
     impl_ = impl;
+    width_ = width;
+    height_ = height;
     return true;
 }
-
-int TextCanvas::width() const { return impl_ ? impl_->width : 0; }
-int TextCanvas::height() const { return impl_ ? impl_->height : 0; }
 
 void TextCanvas::measureText(const char* text, int& width, int& height) {
     width = height = 0;

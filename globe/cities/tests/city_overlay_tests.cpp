@@ -59,6 +59,12 @@ ViewSettings globeView(double centreLongitude, double centreLatitude) {
     return v;
 }
 
+ViewSettings withCities(ViewSettings v, std::initializer_list<std::uint16_t> numbers) {
+    v.cityCount = 0;
+    for (std::uint16_t n : numbers) v.cityList[v.cityCount++] = n;
+    return v;
+}
+
 // A width x height picture of one colour whose row padding holds 0xEE.
 std::string plainBmp(int width, int height, ColourRef colour) {
     const int rowSize = ((width * 24 + 31) / 32) * 4;
@@ -192,9 +198,7 @@ protected:
 
 TEST_F(CityOverlay, OpaqueBoxFrameTextAndMarkerAtTheCity) {
     tables.folder().write("picture.bmp", plainBmp(360, 180, ground));
-    ViewSettings v = flatView();
-    v.cityCount = 1;
-    v.cityList[0] = 1;
+    ViewSettings v = withCities(flatView(), {1});
     ASSERT_EQ(draw(v), 0);
     std::string bmp = picture();
     const int x = 180, y = 90;
@@ -225,10 +229,8 @@ TEST_F(CityOverlay, OpaqueBoxFrameTextAndMarkerAtTheCity) {
 TEST_F(CityOverlay, OpacityTintsOnlyTheBox) {
     for (int opacity : {0, 50}) {
         tables.folder().write("picture.bmp", plainBmp(360, 180, ground));
-        ViewSettings v = flatView();
+        ViewSettings v = withCities(flatView(), {1});
         v.cityBoxOpacity = static_cast<std::uint8_t>(opacity);
-        v.cityCount = 1;
-        v.cityList[0] = 1;
         ASSERT_EQ(draw(v), 0);
         std::string bmp = picture();
         const ColourRef tinted = opacity == 0 ? ground : makeColourRef(5, 50, 125);  // trunc(old + 0.5 (box - old))
@@ -247,11 +249,9 @@ TEST_F(CityOverlay, OpacityTintsOnlyTheBox) {
 
 TEST_F(CityOverlay, TextInTheBoxColourDisappears) {
     tables.folder().write("picture.bmp", plainBmp(360, 180, ground));
-    ViewSettings v = flatView();
+    ViewSettings v = withCities(flatView(), {1});
     v.cityBoxOpacity = 0;
     v.cityTextColour = kBox;
-    v.cityCount = 1;
-    v.cityList[0] = 1;
     ASSERT_EQ(draw(v), 0);
     std::string bmp = picture();
     int right, bottom;
@@ -267,12 +267,10 @@ TEST_F(CityOverlay, TextInTheBoxColourDisappears) {
 TEST_F(CityOverlay, LabelIsCutAtTheRightAndBottomEdges) {
     const std::string original = plainBmp(357, 180, ground);  // rows carry a padding byte
     tables.folder().write("picture.bmp", original);
-    ViewSettings v = flatView();
+    ViewSettings v = withCities(flatView(), {4});  // 178 E, 89 S: in the bottom-right corner
     v.outputWidth = 357;
     v.screenRect = {0, 0, 356, 179};
     v.clipRect = {0, 0, 357, 180};
-    v.cityCount = 1;
-    v.cityList[0] = 4;  // 178 E, 89 S: in the bottom-right corner
     ASSERT_EQ(draw(v), 0);
     std::string bmp = picture();
     ASSERT_EQ(bmp.size(), original.size());
@@ -292,10 +290,7 @@ TEST_F(CityOverlay, LabelIsCutAtTheRightAndBottomEdges) {
 }
 
 TEST_F(CityOverlay, NoVisibleCityLeavesTheFileAlone) {
-    ViewSettings v = globeView(0, 0);
-    v.cityCount = 2;
-    v.cityList[0] = 2;  // 170 E: behind the globe
-    v.cityList[1] = 3;  // 170 W
+    ViewSettings v = withCities(globeView(0, 0), {2, 3});  // 170 E and 170 W: behind the globe
     EXPECT_EQ(draw(v), 0);  // not even opened: it does not exist
     tables.folder().write("picture.bmp", plainBmp(201, 201, ground));
     EXPECT_EQ(draw(v), 0);
@@ -307,10 +302,7 @@ TEST_F(CityOverlay, NoVisibleCityLeavesTheFileAlone) {
 
 TEST_F(CityOverlay, LastSelectedCityDecidesTheResult) {
     tables.folder().write("picture.bmp", plainBmp(360, 180, ground));
-    ViewSettings v = flatView();
-    v.cityCount = 2;
-    v.cityList[0] = 1;
-    v.cityList[1] = 77;  // gone from the tables
+    ViewSettings v = withCities(flatView(), {1, 77});  // 77 is gone from the tables
     EXPECT_EQ(draw(v), -1);
     EXPECT_EQ(pixelAt(picture(), 182, 92), kRed);  // the others are still drawn
     v.cityList[0] = 77;
@@ -319,9 +311,7 @@ TEST_F(CityOverlay, LastSelectedCityDecidesTheResult) {
 }
 
 TEST_F(CityOverlay, UnreadablePicturesAreReported) {
-    ViewSettings v = flatView();
-    v.cityCount = 1;
-    v.cityList[0] = 1;
+    ViewSettings v = withCities(flatView(), {1});
     std::string missingFolder = tables.folder().file("no-such-folder") + "/picture.bmp";
     EXPECT_EQ(drawCityOverlay(missingFolder.c_str(), v, 1800, 180), kOverlayCannotOpen);
     const std::string good = plainBmp(360, 180, ground);
@@ -343,9 +333,7 @@ TEST_F(CityOverlay, UnreadablePicturesAreReported) {
 
 TEST_F(CityOverlay, PreviewsShrinkTheLabelAndTheScratchCutsIt) {
     tables.folder().write("picture.bmp", plainBmp(360, 180, ground));
-    ViewSettings v = flatView();
-    v.cityCount = 1;
-    v.cityList[0] = 1;
+    ViewSettings v = withCities(flatView(), {1});
     ASSERT_EQ(draw(v), 0);
     int fullRight, fullBottom;
     boxExtent(picture(), 180, 90, fullRight, fullBottom);
