@@ -9,6 +9,7 @@
 #include "globe/cities/tests/time_zone_guard.h"
 #include "globe/engine/view_settings.h"
 #include "platform/clock.h"
+#include "platform/crt_random.h"
 
 using testing_support::CityTables;
 using testing_support::TempFolder;
@@ -97,6 +98,41 @@ TEST(TextTableLines, LongLineEndsTheTable) {
     EXPECT_EQ(loadTextTable(table, folder.file("empty.txt").c_str(), nullptr, line), -1);
     EXPECT_EQ(loadTextTable(table, folder.file("missing.txt").c_str(), nullptr, line), 1);
     EXPECT_EQ(loadTextTable(table, folder.file("empty.txt").c_str(), folder.file("missing.txt").c_str(), line), 1);
+}
+
+// Tables of random bytes rich in separators, line ends and long lines: every
+// line read stays inside the buffer and every field lies within the line.
+TEST(TextTableLines, RandomTablesStayInsideTheLineBuffer) {
+    TempFolder folder;
+    platform::CrtRandom random(8);
+    const char alphabet[] = ";;;;\n\n\r#0123456789.- abcXYZ\xE9\x80";
+    for (int round = 0; round < 200; ++round) {
+        std::string bytes;
+        const int length = random.next() % 1500;
+        for (int i = 0; i < length; ++i) {
+            if (random.next() % 97 == 0) bytes += std::string(200 + random.next() % 200, 'a');
+            bytes += alphabet[random.next() % (sizeof alphabet - 1)];
+        }
+        folder.write("t.txt", bytes);
+        folder.write("d.dat", bytes);
+        TextTable table;
+        char line[kLineCapacity + 16];
+        std::memset(line, 0x5A, sizeof line);
+        int result = loadTextTable(table, folder.file("t.txt").c_str(), folder.file("d.dat").c_str(), line);
+        for (int lines = 0; result == 0 && lines < 5000; ++lines) {
+            for (int k = 0; k < 140; ++k) {
+                const char* field = fieldText(line, k);
+                if (!field) break;
+                ASSERT_GE(field, line);
+                ASSERT_LT(field + std::strlen(field), line + kLineCapacity);
+                fieldInt(line, k);
+                fieldReal(line, k);
+            }
+            result = nextRecordLine(table, line);
+        }
+        ASSERT_TRUE(result == -1 || result == 2) << result;
+        for (int i = kLineCapacity; i < kLineCapacity + 16; ++i) ASSERT_EQ(line[i], 0x5A) << "written past the buffer";
+    }
 }
 
 TEST(CityData, ScramblingRoundTripsAndHidesTheText) {
