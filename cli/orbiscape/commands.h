@@ -5,3 +5,4 @@
 
 int sunCommand(int argc, char** argv);
 int viewCommand(int argc, char** argv);
+int cityCommand(int argc, char** argv);

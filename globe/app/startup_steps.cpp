@@ -1,6 +1,7 @@
 #include "globe/app/startup_steps.h"
 
 #include "globe/app/app_state.h"
+#include "globe/cities/city_database.h"
 #include "platform/file.h"
 
 // These steps grow with their subsystems; until a subsystem exists its step
@@ -12,7 +13,7 @@ void resetMapPreviewRecord() { mapPreviewSettings = mapPreviewDefaults; }
 
 void writeBuiltInViewFiles() {}
 
-void setUpCityFiles() {}
+void setUpCityFiles() { initCityDatabase(); }
 
 int prepareMapFiles() { return 0; }
 
