@@ -5,3 +5,4 @@
 
 int sunCommand(int argc, char** argv);
 int viewCommand(int argc, char** argv);
+int prepareCommand(int argc, char** argv);

@@ -18,6 +18,7 @@ struct Command {
 const Command kCommands[] = {
     {"sun", "print the point where the Sun stands overhead at a time", sunCommand},
     {"view", "show where a view looks: rectangles and centre that setupView computes", viewCommand},
+    {"prepare", "unpack the map packages of a folder into map files", prepareCommand},
 };
 
 const Command* findCommand(const char* name) {

@@ -43,20 +43,49 @@ std::uint8_t toByte(float v) { return static_cast<std::uint8_t>(std::clamp(std::
 // Blue, green, red channels, as the colour maps store them.
 Raster photographic(const Raster& blueMarble, int width) { return resample(blueMarble, width, width / 2); }
 
-// The warm city lights of the night picture without its blue-grey land and
-// sea: lights are red-heavy, the background is blue-heavy, so their
-// difference leaves the lights and drops everything else to 0.
+// A separable minimum (or maximum) filter of the given radius, wrapping in x.
+Raster rankFilter(const Raster& source, int radius, bool minimum) {
+    auto pick = [minimum](float a, float b) { return minimum ? std::min(a, b) : std::max(a, b); };
+    Raster across(source.width, source.height, 1), out(source.width, source.height, 1);
+    for (int y = 0; y < source.height; ++y)
+        for (int x = 0; x < source.width; ++x) {
+            float v = source.at(x, y, 0);
+            for (int d = -radius; d <= radius; ++d)
+                v = pick(v, source.at(((x + d) % source.width + source.width) % source.width, y, 0));
+            across.at(x, y, 0) = v;
+        }
+    for (int y = 0; y < source.height; ++y)
+        for (int x = 0; x < source.width; ++x) {
+            float v = across.at(x, y, 0);
+            for (int d = -radius; d <= radius; ++d) v = pick(v, across.at(x, std::clamp(y + d, 0, source.height - 1), 0));
+            out.at(x, y, 0) = v;
+        }
+    return out;
+}
+
+// The city lights of the night picture without its blue-grey land and sea:
+// a light is a spot brighter than the ground around it (the picture less its
+// morphological opening, which keeps only the wide background) and warmer
+// in colour than that ground, which is blue-heavy everywhere.
 Raster urban(const Raster& night, int width) {
+    constexpr int kCityRadius = 4;       // lights narrower than this stand out
+    constexpr float kNoiseLevel = 5.0f;  // JPEG noise of the dark background
+    constexpr float kStretch = 5.0f;
+    Raster luminance(night.width, night.height, 1);
+    for (int y = 0; y < night.height; ++y)
+        for (int x = 0; x < night.width; ++x)
+            luminance.at(x, y, 0) = 0.114f * night.at(x, y, 0) + 0.587f * night.at(x, y, 1) + 0.299f * night.at(x, y, 2);
+    Raster background = rankFilter(rankFilter(luminance, kCityRadius, true), kCityRadius, false);
     Raster lights(night.width, night.height, 1);
     for (int y = 0; y < night.height; ++y)
         for (int x = 0; x < night.width; ++x) {
-            float blue = night.at(x, y, 0), green = night.at(x, y, 1), red = night.at(x, y, 2);
-            float warmth = red - std::max(blue, green * 0.55f) - 6.0f;
-            float brightness = std::max(0.0f, warmth) * 3.0f;
-            lights.at(x, y, 0) = std::min(255.0f, 255.0f * std::pow(brightness / 255.0f, 0.8f));
+            float blue = night.at(x, y, 0), red = night.at(x, y, 2);
+            float above = luminance.at(x, y, 0) - background.at(x, y, 0) - kNoiseLevel;
+            float warm = std::clamp((red - blue + 10.0f) / 20.0f, 0.0f, 1.0f);
+            lights.at(x, y, 0) = std::clamp(above * kStretch * warm, 0.0f, 255.0f);
         }
     Raster scaled = resample(lights, width, width / 2);
-    for (float& v : scaled.values) v = std::max(0.0f, v);
+    for (float& v : scaled.values) v = std::clamp(v, 0.0f, 255.0f);
     return scaled;
 }
 
