@@ -5,9 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <initializer_list>
 
+#include "globe/engine/program_folder.h"
 #include "globe/engine/utc_time.h"
+#include "platform/file.h"
 
 int usageError(const char* command, const char* format, ...) {
     std::fprintf(stderr, "orbiscape %s: ", command);
@@ -82,4 +86,18 @@ const char* OptionReader::value(const char* option) {
     usageError(command_, "%s needs a value", option);
     failed_ = true;
     return nullptr;
+}
+
+bool useDataFolder(const char* command, const char* folder) {
+    std::string path = folder ? folder : platform::executableFolder();
+    std::error_code error;
+    if (!std::filesystem::is_directory(path, error)) {
+        usageError(command, "no folder %s", path.c_str());
+        return false;
+    }
+    if (!setProgramDir(path.c_str())) {
+        usageError(command, "the folder name is too long: %s", path.c_str());
+        return false;
+    }
+    return true;
 }

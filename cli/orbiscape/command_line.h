@@ -14,6 +14,10 @@ inline constexpr int kExitUsage = 2;
 
 bool isHelpOption(const char* argument);
 
+// Makes DIR (or, without one, the folder of this program) the program folder
+// the engine reads and writes; reports a missing folder and returns false.
+bool useDataFolder(const char* command, const char* folder);
+
 // The whole text must be the value; nothing is accepted half.
 bool parseNumber(const char* text, double& value);
 // "WIDTHxHEIGHT", both 1..65535.

@@ -19,6 +19,7 @@ const Command kCommands[] = {
     {"sun", "print the point where the Sun stands overhead at a time", sunCommand},
     {"view", "show where a view looks: rectangles and centre that setupView computes", viewCommand},
     {"city", "find cities in the city tables and show their labels", cityCommand},
+    {"prepare", "unpack the map packages of a folder into map files", prepareCommand},
 };
 
 const Command* findCommand(const char* name) {

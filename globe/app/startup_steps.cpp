@@ -1,7 +1,9 @@
 #include "globe/app/startup_steps.h"
 
 #include "globe/app/app_state.h"
+#include "globe/app/map_progress_dialog.h"
 #include "globe/cities/city_database.h"
+#include "globe/engine/map_preparation.h"
 #include "platform/file.h"
 
 // These steps grow with their subsystems; until a subsystem exists its step
@@ -15,7 +17,7 @@ void writeBuiltInViewFiles() {}
 
 void setUpCityFiles() { initCityDatabase(); }
 
-int prepareMapFiles() { return 0; }
+int prepareMapFiles() { return prepareMaps(extractWithProgressDialog, nullptr); }
 
 int writeStartImageIfNeeded() {
     if (programOptions.showOld && platform::fileExists(app.wallpaperImagePath.c_str())) return 0;

@@ -15,10 +15,12 @@
 #include "globe/app/app_state.h"
 #include "globe/engine/view_settings.h"
 #include "resources/orbiscape_resource.h"
+#include "testing/map_package_builder.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
-std::string programPath() {
+std::string builtProgramPath() {
     std::string path = ORBISCAPE_EXE;
     if (!path.empty() && path[0] == '/') {
         // Wine sees the build tree's Unix path on drive Z:.
@@ -34,9 +36,9 @@ constexpr WORD kNoShowRequest = 0xFFFF;
 
 class RunningProgram {
 public:
-    RunningProgram(const std::string& arguments, WORD showCommand) {
+    RunningProgram(const std::string& program, const std::string& arguments, WORD showCommand) {
         std::string commandLine(1, '"');
-        commandLine += programPath();
+        commandLine += program;
         commandLine += "\" " + arguments;
         STARTUPINFOA startup{};
         startup.cb = sizeof startup;
@@ -58,6 +60,7 @@ public:
     bool waitForExit(DWORD milliseconds) {
         return started_ && WaitForSingleObject(process_.hProcess, milliseconds) == WAIT_OBJECT_0;
     }
+    DWORD processId() const { return process_.dwProcessId; }
     DWORD exitCode() {
         DWORD code = 0;
         GetExitCodeProcess(process_.hProcess, &code);
@@ -105,11 +108,15 @@ FILETIME keyWriteTime() {
     return time;
 }
 
+// Each test runs its own copy of the program in a folder of its own, so that
+// it meets only the data files the test puts there.
 class OrbiscapeProcess : public ::testing::Test {
 protected:
     void SetUp() override {
         RegDeleteKeyA(HKEY_CURRENT_USER, kSettingsKey);
         DeleteFileA(autostartLinkPath(kProductName).c_str());
+        program = folder.file("Orbiscape.exe");
+        ASSERT_TRUE(CopyFileA(builtProgramPath().c_str(), program.c_str(), FALSE));
     }
     void TearDown() override {
         RegDeleteKeyA(HKEY_CURRENT_USER, kSettingsKey);
@@ -120,12 +127,15 @@ protected:
         ASSERT_TRUE(program.waitForExit(20000)) << "the program did not end after IDM_QUIT";
         EXPECT_EQ(program.exitCode(), 0u);
     }
+
+    testing_support::TempFolder folder;
+    std::string program;
 };
 
 }  // namespace
 
 TEST_F(OrbiscapeProcess, ASecondStartHandsOverAndEnds) {
-    RunningProgram first("-MINIMIZE", SW_SHOWNORMAL);
+    RunningProgram first(program, "-MINIMIZE", SW_SHOWNORMAL);
     ASSERT_TRUE(first.started());
     HWND dialog = waitForMainDialog();
     ASSERT_NE(dialog, nullptr) << "the first instance never recorded its main dialog";
@@ -136,7 +146,7 @@ TEST_F(OrbiscapeProcess, ASecondStartHandsOverAndEnds) {
 
     FILETIME before = keyWriteTime();
     {
-        RunningProgram second("", SW_SHOWNORMAL);
+        RunningProgram second(program, "", SW_SHOWNORMAL);
         ASSERT_TRUE(second.waitForExit(20000)) << "a plain second start must end";
         EXPECT_EQ(second.exitCode(), 0u);
     }
@@ -146,7 +156,7 @@ TEST_F(OrbiscapeProcess, ASecondStartHandsOverAndEnds) {
 
     ShowWindow(dialog, SW_HIDE);
     {
-        RunningProgram second("-CONFIGURESS", SW_SHOWNORMAL);
+        RunningProgram second(program, "-CONFIGURESS", SW_SHOWNORMAL);
         ASSERT_TRUE(second.waitForExit(20000));
     }
     EXPECT_TRUE(waitUntil([&] { return IsWindowVisible(dialog) && TabCtrl_GetCurSel(tabs) == 1; }))
@@ -154,7 +164,7 @@ TEST_F(OrbiscapeProcess, ASecondStartHandsOverAndEnds) {
 
     ShowWindow(dialog, SW_HIDE);
     {
-        RunningProgram second("-SCREEENSAVER", SW_SHOWNORMAL);
+        RunningProgram second(program, "-SCREEENSAVER", SW_SHOWNORMAL);
         ASSERT_TRUE(second.waitForExit(20000));
     }
     Sleep(300);
@@ -186,27 +196,27 @@ TEST_F(OrbiscapeProcess, AStaleRecordDoesNotStopAStart) {
         ASSERT_TRUE(registry::createKey(kSettingsKey, kProductName, key.receive()));
         registry::writeBinary(key.get(), "Running", &stale, sizeof stale);
     }
-    RunningProgram program("", SW_SHOWNORMAL);
-    ASSERT_TRUE(program.started());
+    RunningProgram running(program, "", SW_SHOWNORMAL);
+    ASSERT_TRUE(running.started());
     HWND dialog = waitForMainDialog(stale);
     ASSERT_NE(dialog, nullptr) << "the start went ahead and overwrote the stale record";
     EXPECT_TRUE(waitUntil([&] { return IsWindowVisible(dialog) != 0; })) << "a normal start shows the dialog";
     // Closing only hides; the program lives on.
     SendMessageA(dialog, WM_CLOSE, 0, 0);
     EXPECT_FALSE(IsWindowVisible(dialog));
-    EXPECT_FALSE(program.waitForExit(300));
-    quit(dialog, program);
+    EXPECT_FALSE(running.waitForExit(300));
+    quit(dialog, running);
     DestroyWindow(unrelated);
 }
 
 TEST_F(OrbiscapeProcess, EndingTheSessionQuitsAndSaves) {
-    RunningProgram program("-minimize", SW_SHOWNORMAL);
+    RunningProgram running(program, "-minimize", SW_SHOWNORMAL);
     HWND dialog = waitForMainDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_FALSE(IsWindowVisible(dialog)) << "option words ignore case";
     DWORD_PTR answer = 0;
     SendMessageTimeoutA(dialog, WM_QUERYENDSESSION, 0, 0, SMTO_BLOCK, 10000, &answer);
-    ASSERT_TRUE(program.waitForExit(20000));
+    ASSERT_TRUE(running.waitForExit(20000));
     std::uint32_t recorded = 0;
     EXPECT_FALSE(readRunning(&recorded));
 }
@@ -217,19 +227,19 @@ TEST_F(OrbiscapeProcess, TheShowCommandDecidesWhetherTheDialogShows) {
         bool visible;
     } cases[] = {{SW_SHOWMINNOACTIVE, false}, {kNoShowRequest, true}};
     for (const Case& c : cases) {
-        RunningProgram program("", c.showCommand);
+        RunningProgram running(program, "", c.showCommand);
         HWND dialog = waitForMainDialog();
         ASSERT_NE(dialog, nullptr);
         if (c.visible)
             EXPECT_TRUE(waitUntil([&] { return IsWindowVisible(dialog) != 0; })) << c.showCommand;
         else
             EXPECT_FALSE(waitUntil([&] { return IsWindowVisible(dialog) != 0; }, 1000)) << c.showCommand;
-        quit(dialog, program);
+        quit(dialog, running);
     }
 }
 
 TEST(OrbiscapeResources, MessagesAreWordForWord) {
-    HMODULE program = LoadLibraryExA(programPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    HMODULE program = LoadLibraryExA(builtProgramPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(program, nullptr);
     struct Message {
         UINT id;
@@ -253,4 +263,58 @@ TEST(OrbiscapeResources, MessagesAreWordForWord) {
     }
     EXPECT_NE(LoadIconA(program, MAKEINTRESOURCEA(IDI_PROGRAM)), nullptr);
     FreeLibrary(program);
+}
+
+TEST_F(OrbiscapeProcess, PreparesItsMapPackagesAtStart) {
+    folder.write("Photographic (20 km).ocd", testing_support::colourPackage());
+    folder.write("Clouds (20 km).map", "made before");
+    RunningProgram running(program, "-MINIMIZE", SW_SHOWNORMAL);
+    HWND dialog = waitForMainDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(folder.read("Photographic (20 km).map").size(), 1080u * 540 * 3 + 12);
+    EXPECT_EQ(folder.read("Photographic (144 km).map").size(), 300u * 150 * 3 + 12);
+    quit(dialog, running);
+}
+
+namespace {
+// The message box of a program: a dialog with the product caption and the
+// text in its static control 0xFFFF.
+HWND waitForMessageBox(DWORD processId, std::string* text) {
+    for (int round = 0; round < 400; ++round) {
+        for (HWND window = FindWindowA("#32770", "Orbiscape"); window;
+             window = FindWindowExA(nullptr, window, "#32770", "Orbiscape")) {
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            char buffer[512] = "";
+            if (owner == processId && GetDlgItemTextA(window, 0xFFFF, buffer, sizeof buffer) > 0) {
+                *text = buffer;
+                return window;
+            }
+        }
+        Sleep(50);
+    }
+    return nullptr;
+}
+}  // namespace
+
+TEST_F(OrbiscapeProcess, ABrokenPackageIsReportedAndNothingIsSaved) {
+    // Two tiles claimed, one stored.
+    folder.write("Broken (20 km).ocd", testing_support::PackageBuilder()
+                                           .information(MAP_TYPE_COLOR, 1080, 540)
+                                           .tile(MAP_TYPE_COLOR, TILE_PNG, 1, testing_support::tilePng(3, 1, 2))
+                                           .bytes());
+    RunningProgram running(program, "", SW_SHOWNORMAL);
+    ASSERT_TRUE(running.started());
+    std::string text;
+    HWND box = waitForMessageBox(running.processId(), &text);
+    ASSERT_NE(box, nullptr) << "no message about the map";
+    EXPECT_EQ(text, "Could not open the map file!\nError code: 28\nPlease reinstall the program\nor the map file!");
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(running.waitForExit(20000));
+    EXPECT_EQ(running.exitCode(), 0u);
+    ScopedRegKey key;
+    EXPECT_FALSE(registry::openKeyForReading(kSettingsKey, key.receive()) &&
+                 RegQueryValueExA(key.get(), "Options0", nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS)
+        << "a failed preparation saves nothing";
+    EXPECT_FALSE(platform::fileExists(folder.file("Broken (20 km).map").c_str()));
 }

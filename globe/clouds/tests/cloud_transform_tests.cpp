@@ -1,0 +1,308 @@
+#include "globe/clouds/cloud_transform.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "globe/clouds/status_line.h"
+#include "globe/engine/map_file.h"
+#include "globe/engine/program_folder.h"
+#include "testing/image_writers.h"
+#include "testing/temp_folder.h"
+
+namespace {
+using testing_support::Rgb;
+
+// Palette of the fixtures: 0 background, 1 clear sky, 2 a reddish colour
+// that ends a legend, 3 a grey outside the legend, 10.. legend greys.
+constexpr int kBg = 0, kClear = 1, kRed = 2, kStray = 3, kGrey = 10;
+const int kSixBrightness[6] = {40, 80, 120, 160, 200, 240};
+
+struct Composite {
+    int width, height;
+    std::vector<Rgb> palette;
+    std::vector<std::uint8_t> px;
+
+    Composite(int w, int h) : width(w), height(h), palette(256, Rgb{0, 0, 0}), px(static_cast<size_t>(w) * h, kBg) {
+        palette[kClear] = {10, 40, 120};
+        palette[kRed] = {200, 40, 40};
+        palette[kStray] = {128, 128, 128};
+        for (int i = 0; i < 6; ++i) {
+            auto b = static_cast<std::uint8_t>(kSixBrightness[i]);
+            palette[kGrey + i] = {b, b, b};
+        }
+    }
+    void fill(int x0, int y0, int x1, int y1, int index) {
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) px[static_cast<size_t>(y) * width + x] = static_cast<std::uint8_t>(index);
+    }
+    void fill(int x0, int y0, int x1, int y1, const std::function<int(int, int)>& index) {
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) px[static_cast<size_t>(y) * width + x] = static_cast<std::uint8_t>(index(x, y));
+    }
+    std::string gif() const { return testing_support::makeGif(width, height, palette, px); }
+    platform::IndexedImage decoded() const {
+        std::string bytes = gif();
+        platform::IndexedImage image;
+        EXPECT_EQ(platform::decodeGif(bytes.data(), bytes.size(), &image), platform::kImageOk);
+        return image;
+    }
+};
+
+// Ellipse area rows 20..38 and columns 2..37 around the middle (19, 29) of
+// a 40 x 60 picture; a legend bar of six 6-pixel blocks on rows 42..56,
+// from x = 0. The area's colours change from row to row, so that no row of
+// it repeats the row ten above.
+Composite standardComposite() {
+    Composite c(40, 60);
+    c.fill(2, 20, 37, 38, [](int x, int y) { return y % 3 == 0 ? kClear : kGrey + (x + y) % 6; });
+    for (int i = 0; i < 6; ++i) c.fill(i * 6, 42, i * 6 + 5, 56, kGrey + i);
+    return c;
+}
+
+TEST(AnalyseComposite, SixGreyBlocksSpreadFrom64To255) {
+    CompositeLayout layout;
+    ASSERT_EQ(analyseComposite(standardComposite().decoded(), &layout), TRANSFORM_OK);
+    EXPECT_EQ(layout.legendRow, 56);
+    EXPECT_EQ(layout.legendEntries, 6);
+    // n = 6, base = 42: the darkest block is raised to 64.
+    const int expected[6] = {64, 84, 127, 169, 212, 255};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(layout.densityTable[kGrey + i], expected[i]) << "block " << i;
+    for (int index : {kBg, kClear, kRed, kStray, 200}) EXPECT_EQ(layout.densityTable[index], 0) << index;
+    EXPECT_EQ(layout.top, 20);
+    EXPECT_EQ(layout.bottom, 38);
+    EXPECT_EQ(layout.left, 2);
+    EXPECT_EQ(layout.right, 37);
+    EXPECT_EQ(layout.W, 34);  // 35 is odd
+    EXPECT_EQ(layout.H, 17);
+    EXPECT_EQ(layout.cx, 19);
+    EXPECT_EQ(layout.cy, 29);
+    EXPECT_DOUBLE_EQ(layout.R, 19 * 0.501002004008016 / std::sqrt(2.0));
+}
+
+TEST(AnalyseComposite, LegendEndsAtAColouredBlock) {
+    Composite c = standardComposite();
+    c.fill(12, 42, 17, 56, kRed);  // replaces block 2: blocks 0 and 1 lie beyond it
+    CompositeLayout layout;
+    ASSERT_EQ(analyseComposite(c.decoded(), &layout), TRANSFORM_OK);
+    EXPECT_EQ(layout.legendEntries, 3);
+    EXPECT_EQ(layout.densityTable[kGrey + 0], 0);
+    EXPECT_EQ(layout.densityTable[kGrey + 1], 0);
+    EXPECT_EQ(layout.densityTable[kGrey + 2], 0);
+    // n = 3, base = 85, brightness 160..240.
+    EXPECT_EQ(layout.densityTable[kGrey + 3], 85);
+    EXPECT_EQ(layout.densityTable[kGrey + 4], 170);
+    EXPECT_EQ(layout.densityTable[kGrey + 5], 255);
+}
+
+TEST(AnalyseComposite, UnreadableCompositesFail) {
+    CompositeLayout layout;
+    {
+        SCOPED_TRACE("legend bar only 10 rows tall");
+        Composite c = standardComposite();
+        c.fill(0, 42, 39, 46, kBg);  // rows 47..56 remain
+        EXPECT_EQ(analyseComposite(c.decoded(), &layout), TRANSFORM_NO_LEGEND);
+    }
+    {
+        SCOPED_TRACE("all legend colours of one brightness");
+        Composite c = standardComposite();
+        for (int i = 0; i < 6; ++i) c.palette[kGrey + i] = {99, 99, 99};
+        EXPECT_EQ(analyseComposite(c.decoded(), &layout), TRANSFORM_NO_LEGEND);
+    }
+    {
+        SCOPED_TRACE("a single legend block");
+        Composite c = standardComposite();
+        c.fill(0, 42, 29, 56, kRed);
+        EXPECT_EQ(analyseComposite(c.decoded(), &layout), TRANSFORM_NO_LEGEND);
+    }
+    {
+        SCOPED_TRACE("more legend runs than the list holds");
+        Composite c(700, 60);
+        c.fill(2, 20, 690, 38, [](int x, int y) { return y % 3 == 0 ? kClear : kGrey + (x + y) % 6; });
+        c.fill(0, 42, 699, 56, [](int x, int) { return kGrey + (x / 2) % 2 * 5; });
+        EXPECT_EQ(analyseComposite(c.decoded(), &layout), TRANSFORM_NO_LEGEND);
+    }
+    {
+        SCOPED_TRACE("ellipse reaching the left edge");
+        Composite c = standardComposite();
+        c.fill(0, 20, 1, 38, kClear);
+        EXPECT_EQ(analyseComposite(c.decoded(), &layout), TRANSFORM_BAD_IMAGE);
+    }
+    {
+        SCOPED_TRACE("ellipse reaching the top edge");
+        Composite c = standardComposite();
+        c.fill(19, 0, 19, 19, kClear);
+        EXPECT_EQ(analyseComposite(c.decoded(), &layout), TRANSFORM_BAD_IMAGE);
+    }
+    {
+        SCOPED_TRACE("fewer than 11 rows");
+        Composite c(40, 10);
+        c.fill(0, 0, 39, 9, kGrey);
+        EXPECT_EQ(analyseComposite(c.decoded(), &layout), TRANSFORM_NO_LEGEND);
+    }
+}
+
+TEST(ProjectMollweide, PolesEquatorAndBetween) {
+    MollweideParams p{0, 100, 0, 0};
+    double x, y;
+    projectMollweide(30, 90, p, &x, &y);
+    EXPECT_EQ(p.magic, kMollweideReady);
+    EXPECT_DOUBLE_EQ(p.k1, 100 * 1.4142135623730951);
+    EXPECT_DOUBLE_EQ(p.k2, p.k1 * 0.011111111111111112);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, p.k1);
+    projectMollweide(-170, -90, p, &x, &y);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, -p.k1);
+    projectMollweide(-180, 0, p, &x, &y);
+    EXPECT_EQ(x, -180 * p.k2);
+    EXPECT_EQ(y, 0);
+    // Between: 2 theta + sin 2 theta = pi sin(lat), x shrinks with cos theta.
+    for (double lat : {-60.0, -10.0, 0.5, 45.0, 89.0}) {
+        projectMollweide(120, lat, p, &x, &y);
+        double theta = std::asin(y / p.k1);
+        EXPECT_NEAR(2 * theta + std::sin(2 * theta), 3.141592653589793 * std::sin(lat * 3.141592653589793 / 180), 1e-9);
+        EXPECT_NEAR(x, std::cos(theta) * p.k2 * 120, 1e-9);
+        EXPECT_EQ(lat > 0, y > 0);
+    }
+    MollweideParams unset{0, 0, 0, 0};
+    projectMollweide(0, 90, unset, &x, &y);
+    EXPECT_DOUBLE_EQ(unset.R, 57.29577951308232);
+}
+
+MapTrailer trailerOf(const std::string& bytes) {
+    MapTrailer t{0, 0, 0};
+    if (bytes.size() >= 12) std::memcpy(&t, bytes.data() + bytes.size() - 12, 12);
+    return t;
+}
+
+class TransformTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(setProgramDir(folder.dir().c_str())); }
+    testing_support::TempFolder folder;
+};
+
+TEST_F(TransformTest, QuadrantsLandInTheirPlacesAndPreviewRepeatsTheFirstByte) {
+    // Four quadrants of four densities: a flipped or mirrored map shows.
+    Composite c = standardComposite();
+    c.fill(2, 20, 37, 38, [](int x, int y) {
+        int q = (y < 29 ? 0 : 2) + (x < 19 ? 0 : 1);
+        return kGrey + 2 + q;
+    });
+    // Rows of one colour would repeat ten rows down: vary each row's ends.
+    for (int y = 20; y <= 38; ++y) c.fill(2, y, 2, y, y % 2 ? kClear : kStray);
+    folder.write("Clouds.dat", c.gif());
+    EXPECT_EQ(transformCloudImage(), TRANSFORM_OK);
+    EXPECT_STREQ(statusText, "Transformation complete");
+    EXPECT_EQ(statusProgress.load(), -1);
+
+    std::string map = folder.read("Clouds (0 km).map");
+    ASSERT_EQ(map.size(), 34u * 17 + 12);
+    MapTrailer t = trailerOf(map);
+    EXPECT_EQ(t.mapType, 3);
+    EXPECT_EQ(t.width, 34);
+    EXPECT_EQ(t.height, 17);
+    auto at = [&](int i, int j) { return static_cast<std::uint8_t>(map[static_cast<size_t>(j) * 34 + i]); };
+    // 120, 160, 200, 240 of a 40..240 legend.
+    EXPECT_EQ(at(10, 4), 127);   // north-west
+    EXPECT_EQ(at(23, 4), 169);   // north-east
+    EXPECT_EQ(at(10, 12), 212);  // south-west
+    EXPECT_EQ(at(23, 12), 255);  // south-east
+
+    std::string preview = folder.read("Clouds (144 km).map");
+    ASSERT_EQ(preview.size(), 300u * 150 + 12);
+    MapTrailer pt = trailerOf(preview);
+    EXPECT_EQ(pt.mapType, 3);
+    EXPECT_EQ(pt.width, 300);
+    EXPECT_EQ(pt.height, 150);
+    // Narrower than 300: K = 0, every preview byte is the map's first.
+    for (size_t i = 0; i < 300u * 150; ++i) ASSERT_EQ(preview[i], map[0]) << i;
+}
+
+TEST_F(TransformTest, Width1001BecomesA1000By500MapWithAThirdSizedPreview) {
+    // Ellipse columns 2..1003 (right - left = 1001), rows 40..540 around the
+    // middle (502, 290) of a 1006 x 600 picture.
+    Composite c(1006, 600);
+    c.fill(2, 40, 1003, 540, [](int x, int y) { return y % 3 == 0 ? kClear : kGrey + (x / 7 + y / 5) % 6; });
+    for (int i = 0; i < 6; ++i) c.fill(i * 100, 560, i * 100 + 99, 580, kGrey + i);
+    folder.write("Clouds.dat", c.gif());
+    // An older, longer map must not leave a tail.
+    folder.write("Clouds (0 km).map", std::string(2000000, '\x7F'));
+    ASSERT_EQ(transformCloudImage(), TRANSFORM_OK);
+    std::string map = folder.read("Clouds (0 km).map");
+    ASSERT_EQ(map.size(), 1000u * 500 + 12);
+    MapTrailer t = trailerOf(map);
+    EXPECT_EQ(t.width, 1000);
+    EXPECT_EQ(t.height, 500);
+    std::string preview = folder.read("Clouds (144 km).map");
+    ASSERT_EQ(preview.size(), 300u * 150 + 12);
+    for (int m = 0; m < 150; ++m)
+        for (int n = 0; n < 300; ++n)
+            ASSERT_EQ(preview[static_cast<size_t>(m) * 300 + n], map[(static_cast<size_t>(m) * 1000 + n) * 3])
+                << m << "," << n;
+    bool cloudy = false;
+    for (size_t i = 0; i < 1000u * 500; ++i) cloudy |= map[i] != 0;
+    EXPECT_TRUE(cloudy);
+}
+
+TEST_F(TransformTest, FailuresReportAndKeepTheirCodes) {
+    EXPECT_EQ(transformCloudImage(), TRANSFORM_BAD_IMAGE);  // no Clouds.dat
+    EXPECT_STREQ(statusText, "Transformation failed");
+    EXPECT_EQ(statusProgress.load(), -1);
+    folder.write("Clouds.dat", "GIF89a not really");
+    EXPECT_EQ(transformCloudImage(), TRANSFORM_BAD_IMAGE);
+    Composite c = standardComposite();
+    c.fill(0, 42, 39, 46, kBg);
+    folder.write("Clouds.dat", c.gif());
+    EXPECT_EQ(transformCloudImage(), TRANSFORM_NO_LEGEND);
+    EXPECT_FALSE(platform::fileExists(folder.file("Clouds (0 km).map").c_str()));
+    // The map's name taken by a folder: it cannot be opened.
+    folder.write("Clouds.dat", standardComposite().gif());
+    std::filesystem::create_directory(folder.file("Clouds (0 km).map"));
+    EXPECT_EQ(transformCloudImage(), TRANSFORM_MAP_OPEN);
+    std::filesystem::remove(folder.file("Clouds (0 km).map"));
+    std::filesystem::create_directory(folder.file("Clouds (144 km).map"));
+    EXPECT_EQ(transformCloudImage(), TRANSFORM_PREVIEW_OPEN);
+    EXPECT_EQ(folder.read("Clouds (0 km).map").size(), 34u * 17 + 12);  // the full map stays
+}
+
+TEST_F(TransformTest, DateLineSeamRepair) {
+    struct Case {
+        std::uint8_t before[4], after[4];
+    } cases[] = {
+        {{200, 0, 100, 7}, {200, 150, 100, 7}},  // from the right neighbour
+        {{200, 0, 0, 100}, {200, 150, 125, 100}}, // from the one after, then the second pixel too
+        {{0, 90, 0, 110}, {0, 90, 100, 110}},   // only the second pixel
+        {{50, 90, 0, 110}, {50, 90, 100, 110}},
+        {{0, 0, 0, 9}, {0, 0, 4, 9}},
+        {{9, 8, 7, 6}, {9, 8, 7, 6}},
+    };
+    for (const Case& c : cases) {
+        // A 4 x 3 map whose row 1 starts right after the given last byte of row 0.
+        std::string bytes(12, '\x33');
+        bytes[3] = static_cast<char>(c.before[0]);
+        for (int i = 1; i < 4; ++i) bytes[3 + i] = static_cast<char>(c.before[i]);
+        bytes[7] = 0;  // row 2 starts with a zero after a zero: untouched
+        bytes[8] = 0;
+        folder.write("seam.map", bytes);
+        BufferedFile file;
+        ASSERT_EQ(file.openFile(folder.file("seam.map").c_str(), true, 1024), 0);
+        ASSERT_EQ(repairDateLineSeam(file, 4, 3), TRANSFORM_OK);
+        file.closeFile();
+        std::string out = folder.read("seam.map");
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(static_cast<std::uint8_t>(out[3 + i]), c.after[i]) << i;
+        EXPECT_EQ(out[0], '\x33');
+        EXPECT_EQ(out[8], 0);
+    }
+    folder.write("short.map", std::string(5, '\1'));
+    BufferedFile file;
+    ASSERT_EQ(file.openFile(folder.file("short.map").c_str(), false, 1024), 0);
+    EXPECT_EQ(repairDateLineSeam(file, 4, 3), TRANSFORM_MAP_READ);
+}
+
+}  // namespace

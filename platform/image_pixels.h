@@ -1,0 +1,108 @@
+#pragma once
+// Helpers the image backends share: size checks, allocation without
+// exceptions escaping, and the conversion of decoded colour rows into the
+// format a caller asked for (so that both backends convert alike).
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+
+#include "platform/image_codec.h"
+
+namespace platform::image_detail {
+
+inline bool sizeAcceptable(std::int64_t width, std::int64_t height) {
+    return width > 0 && height > 0 && width * height <= kMaxImagePixels;
+}
+
+inline int bytesPerPixelOf(PixelFormat format) { return format == PixelFormat::Bgr24 ? 3 : 1; }
+
+// kImageOk, or kImageTooLarge when the size is refused or memory is short.
+inline int allocate(Image* image, std::int32_t width, std::int32_t height, int bytesPerPixel) {
+    if (!sizeAcceptable(width, height)) return kImageTooLarge;
+    image->width = width;
+    image->height = height;
+    image->bytesPerPixel = bytesPerPixel;
+    image->stride = width * bytesPerPixel;
+    try {
+        image->pixels.assign(static_cast<std::size_t>(image->stride) * static_cast<std::size_t>(height), 0);
+    } catch (const std::bad_alloc&) {
+        *image = Image();
+        return kImageTooLarge;
+    }
+    return kImageOk;
+}
+
+// Luminance in integer arithmetic; a grey (r = g = b) keeps its level exactly.
+inline std::uint8_t luminance(int red, int green, int blue) {
+    return static_cast<std::uint8_t>((red * 299 + green * 587 + blue * 114 + 500) / 1000);
+}
+
+// One row of four-byte pixels, red at redAt and blue at blueAt (RGBA or BGRA).
+inline void convertRow(const std::uint8_t* source, int redAt, int blueAt, std::int32_t width, PixelFormat format,
+                       std::uint8_t* out) {
+    for (std::int32_t x = 0; x < width; ++x, source += 4) {
+        int red = source[redAt], green = source[1], blue = source[blueAt], alpha = source[3];
+        switch (format) {
+            case PixelFormat::Bgr24:
+                out[0] = static_cast<std::uint8_t>(blue);
+                out[1] = static_cast<std::uint8_t>(green);
+                out[2] = static_cast<std::uint8_t>(red);
+                out += 3;
+                break;
+            case PixelFormat::Gray8: *out++ = luminance(red, green, blue); break;
+            case PixelFormat::Alpha8: *out++ = static_cast<std::uint8_t>(alpha); break;
+        }
+    }
+}
+
+// Fills an IndexedImage from 8-bit indices (one byte per pixel, rows of
+// `sourceStride` bytes) and a palette of `colors` entries. Two colours or
+// fewer give a 1-bit image; the palette is padded to 256 entries so that
+// any index a damaged file holds still names a colour.
+inline int storeIndexed(const std::uint8_t* indices, std::size_t sourceStride, std::int32_t width,
+                        std::int32_t height, const PaletteColor* colors, int colorCount, IndexedImage* image) {
+    if (!sizeAcceptable(width, height)) return kImageTooLarge;
+    if (colorCount <= 0 || colorCount > 256) return kImageCorrupt;
+    IndexedImage result;
+    result.width = width;
+    result.height = height;
+    result.bitsPerPixel = colorCount <= 2 ? 1 : 8;
+    result.stride = result.bitsPerPixel == 1 ? (width + 7) / 8 : width;
+    try {
+        result.pixels.assign(static_cast<std::size_t>(result.stride) * static_cast<std::size_t>(height), 0);
+        result.palette.assign(256, PaletteColor{0, 0, 0});
+    } catch (const std::bad_alloc&) {
+        return kImageTooLarge;
+    }
+    for (int i = 0; i < colorCount; ++i) result.palette[i] = colors[i];
+    for (std::int32_t y = 0; y < height; ++y) {
+        const std::uint8_t* in = indices + static_cast<std::size_t>(y) * sourceStride;
+        std::uint8_t* out = result.pixels.data() + static_cast<std::size_t>(y) * result.stride;
+        if (result.bitsPerPixel == 8) {
+            for (std::int32_t x = 0; x < width; ++x) out[x] = in[x];
+        } else {
+            for (std::int32_t x = 0; x < width; ++x)
+                if (in[x] & 1) out[x >> 3] |= static_cast<std::uint8_t>(0x80 >> (x & 7));
+        }
+    }
+    *image = std::move(result);
+    return kImageOk;
+}
+
+enum class Container { Unknown, Jpeg, Png, Gif, Bmp };
+
+inline Container sniff(const void* data, std::size_t size) {
+    auto* b = static_cast<const std::uint8_t*>(data);
+    if (size >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) return Container::Jpeg;
+    if (size >= 8 && b[0] == 0x89 && b[1] == 'P' && b[2] == 'N' && b[3] == 'G' && b[4] == 0x0D && b[5] == 0x0A &&
+        b[6] == 0x1A && b[7] == 0x0A)
+        return Container::Png;
+    if (size >= 6 && b[0] == 'G' && b[1] == 'I' && b[2] == 'F' && b[3] == '8' && (b[4] == '7' || b[4] == '9') &&
+        b[5] == 'a')
+        return Container::Gif;
+    if (size >= 2 && b[0] == 'B' && b[1] == 'M') return Container::Bmp;
+    return Container::Unknown;
+}
+
+}  // namespace platform::image_detail
