@@ -57,4 +57,7 @@ inline constexpr char kPathSeparator =
 // Folder of the running executable, ending in the path separator.
 std::string executableFolder();
 
+// The user's folder for temporary files, ending in the path separator.
+std::string temporaryFolder();
+
 }  // namespace platform

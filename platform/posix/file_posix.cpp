@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/path_pattern.h"
 
@@ -144,6 +145,13 @@ std::string executableFolder() {
     std::string folder(path, static_cast<size_t>(length));
     folder.erase(folder.find_last_of('/') + 1);
     return folder;
+}
+
+std::string temporaryFolder() {
+    const char* folder = std::getenv("TMPDIR");
+    std::string path = (folder && *folder) ? folder : "/tmp";
+    if (path.back() != '/') path += '/';
+    return path;
 }
 
 }  // namespace platform

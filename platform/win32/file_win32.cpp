@@ -115,4 +115,13 @@ std::string executableFolder() {
     return folder;
 }
 
+std::string temporaryFolder() {
+    char path[MAX_PATH + 1];
+    DWORD length = GetTempPathA(sizeof path, path);
+    if (length == 0 || length > MAX_PATH) return ".\\";
+    std::string folder(path, length);
+    if (folder.back() != '\\' && folder.back() != '/') folder += '\\';
+    return folder;
+}
+
 }  // namespace platform

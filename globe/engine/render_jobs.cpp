@@ -1,0 +1,304 @@
+#include "globe/engine/render_jobs.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "globe/engine/astronomy.h"
+#include "globe/engine/frame_composer.h"
+#include "globe/engine/map_file.h"
+#include "globe/engine/program_folder.h"
+#include "globe/engine/random_table.h"
+#include "globe/engine/view_setup.h"
+#include "platform/clock.h"
+#include "platform/thread.h"
+
+std::atomic<std::int32_t> renderRequested[2];
+std::atomic<std::int32_t> renderFirst{0};
+std::atomic<std::int32_t> renderBusy[JOB_COUNT];
+std::atomic<std::int32_t> renderAbort[JOB_COUNT];
+std::atomic<std::int32_t> renderResult[JOB_COUNT];
+std::atomic<std::int32_t> wallpaperReady{0};
+
+RenderHost renderHost;
+ViewSettings mapPreviewSettings = mapPreviewDefaults;
+
+namespace {
+
+constexpr int kWaitRounds = 100;
+constexpr int kWaitRoundMs = 50;
+
+platform::Thread jobThreads[JOB_COUNT];
+
+// Working records. An output job's copy is taken when it is started, so that
+// the user-interface thread, which owns outputSettings, is the only one that
+// reads them; a preview's record belongs to it until its busy flag clears.
+ViewSettings outputWork[2];
+ViewSettings screenPreviewWork;
+ViewSettings mapPreviewWork;
+// The preview map's size as the map preview last read it (the camera image
+// uses it).
+std::int32_t mapPreviewWidth = 0;
+std::int32_t mapPreviewHeight = 0;
+
+void pumpAndSleep() {
+    if (renderHost.pumpMessages) renderHost.pumpMessages();
+    platform::sleepMilliseconds(kWaitRoundMs);
+}
+
+int currentPage() {
+    int page = renderHost.currentPage ? renderHost.currentPage() : OUTPUT_WALLPAPER;
+    return page == OUTPUT_SCREENSAVER ? OUTPUT_SCREENSAVER : OUTPUT_WALLPAPER;
+}
+
+void imageViewSize(RenderJob job, std::int32_t* width, std::int32_t* height) {
+    if (job == JOB_SCREEN_PREVIEW) {
+        *width = kScreenPreviewWidth;
+        *height = kScreenPreviewHeight;
+    } else {
+        *width = kMapPreviewWidth;
+        *height = kMapPreviewHeight;
+    }
+    if (renderHost.imageViewSize) renderHost.imageViewSize(job, width, height);
+    *width = std::max(*width, 1);
+    *height = std::max(*height, 1);
+}
+
+int loadImageFile(RenderJob job, const char* path) {
+    return renderHost.loadImageFile ? renderHost.loadImageFile(job, path) : 0;
+}
+
+bool aborted(RenderJob job) { return renderAbort[job].load() != 0; }
+
+// The preview map of the page's map: "Photographic (144 km)" for
+// "Photographic (10 km)".
+void usePreviewMap(ViewSettings& record, const char* pageMapName) {
+    char name[sizeof record.mapName];
+    withMapResolution(pageMapName, name, sizeof name, PREVIEW_KM);
+    std::memcpy(record.mapName, name, sizeof name);
+    record.mapName[sizeof record.mapName - 1] = '\0';
+}
+
+int renderInto(RenderJob job, ViewSettings& record, const std::string& target) {
+    setRenderTime(record);
+    setupView(record);
+    return renderFrame(target.c_str(), record, &renderAbort[job], renderHost.outputWidth, renderHost.outputHeight);
+}
+
+void finish(RenderJob job, int result) {
+    renderResult[job].store(result);
+    renderBusy[job].store(0);
+}
+
+void outputThread(void* argument) { renderOutputJob(static_cast<int>(reinterpret_cast<std::intptr_t>(argument))); }
+
+void screenPreviewThread(void*) {
+    ViewSettings& record = screenPreviewWork;
+    int result = RENDER_NO_MAP;
+    // The full map's width as the page's record last saw it; read it when the
+    // main dialog has not yet.
+    ViewSettings full = record;
+    if (full.mapWidth <= 0) readMapInfo(full);
+    usePreviewMap(record, full.mapName);
+    if (readMapInfo(record) != -1 && full.mapWidth > 0) {
+        imageViewSize(JOB_SCREEN_PREVIEW, &record.outputWidth, &record.outputHeight);
+        record.zoom = record.zoom * full.mapWidth / record.mapWidth /
+                      (static_cast<double>(renderHost.outputWidth) / record.outputWidth);
+        result = renderInto(JOB_SCREEN_PREVIEW, record, previewImagePath(JOB_SCREEN_PREVIEW));
+    }
+    if (!aborted(JOB_SCREEN_PREVIEW)) {
+        if (result == 0)
+            result = loadImageFile(JOB_SCREEN_PREVIEW, previewImagePath(JOB_SCREEN_PREVIEW).c_str());
+        else
+            loadImageFile(JOB_SCREEN_PREVIEW, "");
+    }
+    finish(JOB_SCREEN_PREVIEW, result);
+}
+
+void mapPreviewThread(void*) {
+    ViewSettings& record = mapPreviewWork;
+    int result = RENDER_NO_MAP;
+    if (readMapInfo(record) != -1) {
+        mapPreviewWidth = record.mapWidth;
+        mapPreviewHeight = record.mapHeight;
+        imageViewSize(JOB_MAP_PREVIEW, &record.outputWidth, &record.outputHeight);
+        fitToMapAspect(record);
+        result = renderInto(JOB_MAP_PREVIEW, record, previewImagePath(JOB_MAP_PREVIEW));
+    }
+    if (result != 0)
+        loadImageFile(JOB_MAP_PREVIEW, "");
+    else if (!aborted(JOB_MAP_PREVIEW))
+        loadImageFile(JOB_MAP_PREVIEW, previewImagePath(JOB_MAP_PREVIEW).c_str());
+    finish(JOB_MAP_PREVIEW, result);
+}
+
+// Stops the running preview of a kind. Past the usual 100 rounds it waits
+// on: a new run must not write the record and file the old one still writes.
+void stopPreview(RenderJob job) {
+    while (renderBusy[job].load()) {
+        renderAbort[job].store(1);
+        pumpAndSleep();
+    }
+    jobThreads[job].join();
+}
+
+int startPreview(RenderJob job, void (*body)(void*)) {
+    stopPreview(job);
+    int page = currentPage();
+    if (job == JOB_SCREEN_PREVIEW) {
+        screenPreviewWork = outputSettings[page];
+    } else {
+        mapPreviewWork = mapPreviewSettings;
+        usePreviewMap(mapPreviewWork, outputSettings[page].mapName);
+    }
+    renderResult[job].store(0);
+    renderAbort[job].store(0);
+    renderBusy[job].store(1);
+    if (!jobThreads[job].start(body, nullptr, platform::ThreadPriority::Normal)) {
+        renderBusy[job].store(0);
+        renderResult[job].store(RENDER_NO_THREAD);
+        return RENDER_NO_THREAD;
+    }
+    return renderResult[job].load();
+}
+
+}  // namespace
+
+std::string previewImagePath(RenderJob job) {
+    const char* name = job == JOB_SCREEN_PREVIEW ? "OCScrPrv.bmp" : job == JOB_MAP_PREVIEW ? "OCMapPrv.bmp" : "OCCamImg.bmp";
+    return std::string(programDir) + name;
+}
+
+void fitToMapAspect(ViewSettings& record) {
+    if (record.mapWidth <= 0 || record.mapHeight <= 0 || record.outputWidth <= 0 || record.outputHeight <= 0) return;
+    double a = static_cast<double>(record.mapWidth) / record.mapHeight;
+    double b = static_cast<double>(record.outputWidth) / record.outputHeight;
+    if (a > b)
+        record.outputHeight = std::max(1, static_cast<std::int32_t>(record.outputWidth / a));
+    else if (a < b)
+        record.outputWidth = std::max(1, static_cast<std::int32_t>(a * record.outputHeight));
+}
+
+void randomScreenArea(ViewSettings& record) {
+    if (!record.randomSize && !record.randomPosition) return;
+    double w = record.areaRight - record.areaLeft;
+    double h = record.areaBottom - record.areaTop;
+    double cx = (record.areaLeft + record.areaRight) / 2;
+    double cy = (record.areaTop + record.areaBottom) / 2;
+    if (record.randomSize && w > 0 && h > 0) {
+        double a = w / h;
+        double u = 0.1 + 0.9 * drawRandom();
+        if (a > 1) {
+            w = u;
+            h = w / a;
+        } else {
+            h = u;
+            w = a * h;
+        }
+    }
+    if (record.randomPosition) {
+        cx = (1 - w) * drawRandom() + w / 2;
+        cy = (1 - h) * drawRandom() + h / 2;
+    }
+    cx = std::min(std::max(cx, w / 2), 1 - w / 2);
+    cy = std::min(std::max(cy, h / 2), 1 - h / 2);
+    record.areaLeft = cx - w / 2;
+    record.areaRight = cx + w / 2;
+    record.areaTop = cy - h / 2;
+    record.areaBottom = cy + h / 2;
+}
+
+int requestRenderJobs(int kind, int first, bool wait) {
+    if (kind == 0 || kind == 2) renderRequested[OUTPUT_WALLPAPER].store(1);
+    if (kind == 1 || kind == 2) renderRequested[OUTPUT_SCREENSAVER].store(1);
+    renderFirst.store(first < 2 ? first : 0);
+
+    if (wait) {
+        int rounds = 0;
+        for (int index : {OUTPUT_WALLPAPER, OUTPUT_SCREENSAVER}) {
+            while (renderBusy[index].load() && rounds < kWaitRounds) {
+                renderAbort[index].store(1);
+                renderRequested[index].store(1);
+                pumpAndSleep();
+                ++rounds;
+            }
+        }
+    }
+    if (renderBusy[OUTPUT_WALLPAPER].load() || renderBusy[OUTPUT_SCREENSAVER].load()) return 0;
+
+    int order[2] = {OUTPUT_WALLPAPER, OUTPUT_SCREENSAVER};
+    if (renderFirst.load() == 1) std::swap(order[0], order[1]);
+    for (int index : order) {
+        if (!renderRequested[index].load() || renderBusy[index].load()) continue;
+        jobThreads[index].join();
+        renderRequested[index].store(0);
+        renderAbort[index].store(0);
+        renderBusy[index].store(1);
+        outputWork[index] = outputSettings[index];
+        auto priority = renderHost.idlePriority() ? platform::ThreadPriority::Idle : platform::ThreadPriority::Normal;
+        if (!jobThreads[index].start(outputThread, reinterpret_cast<void*>(static_cast<std::intptr_t>(index)),
+                                     priority)) {
+            renderBusy[index].store(0);
+            renderResult[index].store(RENDER_NO_THREAD);
+            return RENDER_NO_THREAD;
+        }
+        renderResult[index].store(0);
+        break;
+    }
+    return 0;
+}
+
+void renderOutputJob(int index) {
+    auto job = static_cast<RenderJob>(index);
+    ViewSettings& record = outputWork[index];
+    int result = 0;
+    if (record.active) {
+        const std::string& target = index == OUTPUT_WALLPAPER ? renderHost.wallpaperImagePath
+                                                              : renderHost.screenSaverImagePath;
+        if (readMapInfo(record) == -1) {
+            result = RENDER_NO_MAP;
+        } else {
+            record.outputWidth = renderHost.outputWidth;
+            record.outputHeight = renderHost.outputHeight;
+            randomScreenArea(record);
+            result = renderInto(job, record, target);
+            if (result == 0 && !aborted(job) && index == OUTPUT_WALLPAPER) wallpaperReady.store(1);
+        }
+    }
+    finish(job, result);
+}
+
+int startScreenPreview() { return startPreview(JOB_SCREEN_PREVIEW, screenPreviewThread); }
+
+int startMapPreview() { return startPreview(JOB_MAP_PREVIEW, mapPreviewThread); }
+
+int renderCameraImage() {
+    ViewSettings record = mapPreviewSettings;
+    renderBusy[JOB_CAMERA_IMAGE].store(1);
+    renderAbort[JOB_CAMERA_IMAGE].store(0);
+    usePreviewMap(record, outputSettings[currentPage()].mapName);
+    int result = 0;
+    record.mapWidth = mapPreviewWidth;
+    record.mapHeight = mapPreviewHeight;
+    // Before any map preview has run there is no size to reuse.
+    if ((record.mapWidth <= 0 || record.mapHeight <= 0) && readMapInfo(record) == -1) result = RENDER_NO_MAP;
+    if (result == 0) {
+        imageViewSize(JOB_CAMERA_IMAGE, &record.outputWidth, &record.outputHeight);
+        fitToMapAspect(record);
+        result = renderInto(JOB_CAMERA_IMAGE, record, previewImagePath(JOB_CAMERA_IMAGE));
+    }
+    loadImageFile(JOB_CAMERA_IMAGE, result != 0 ? "" : previewImagePath(JOB_CAMERA_IMAGE).c_str());
+    finish(JOB_CAMERA_IMAGE, result);
+    return result;
+}
+
+void stopAllRenderJobs(int rounds) {
+    for (auto& flag : renderAbort) flag.store(1);
+    for (int round = 0; round < rounds; ++round) {
+        bool busy = false;
+        for (int job = 0; job < JOB_CAMERA_IMAGE; ++job) busy = busy || renderBusy[job].load();
+        if (!busy) break;
+        pumpAndSleep();
+    }
+    for (int job = 0; job < JOB_CAMERA_IMAGE; ++job)
+        if (!renderBusy[job].load()) jobThreads[job].join();
+}
