@@ -7,3 +7,4 @@ int sunCommand(int argc, char** argv);
 int viewCommand(int argc, char** argv);
 int cityCommand(int argc, char** argv);
 int prepareCommand(int argc, char** argv);
+int renderCommand(int argc, char** argv);

@@ -8,6 +8,7 @@
 
 #include "cli/orbiscape/command_line.h"
 #include "cli/orbiscape/commands.h"
+#include "cli/orbiscape/view_options.h"
 #include "globe/engine/astronomy.h"
 #include "globe/engine/utc_time.h"
 #include "globe/engine/view_settings.h"
@@ -29,28 +30,9 @@ const char kHelp[] =
     "Options:\n"
     "  --map WxH              map size in pixels (default 2048x1024)\n"
     "  --output WxH           output image size (default 1024x768)\n"
-    "  --projection P         globe or map (default globe)\n"
-    "  --mode M               where the view looks: selected (the viewpoint), sun,\n"
-    "                         path (the camera path) or random (default selected);\n"
-    "                         random draws from the clock's current second, not --time\n"
-    "  --viewpoint LAT,LON    the selected point (default 0,0)\n"
-    "  --zoom Z               output pixels per map pixel, 0.01..2 (default 0.01)\n"
-    "  --area L,T,R,B         screen area as fractions of the output (default 0,0,1,1)\n"
-    "  --sun-offset LAT,LON   added to the Sun's position in sun mode (default 0,0)\n"
-    "  --path-point LAT,LON,ZOOM,MINUTES\n"
-    "                         adds a camera path point: the first at MINUTES after\n"
-    "                         midnight, each later one MINUTES after the previous\n"
-    "  --keep-on-screen       keep the viewpoint on screen\n"
-    "  --time TIME            UTC, YYYY-MM-DDTHH:MM:SSZ (default now)\n";
-
-const char* const kProjectionNames[] = {"globe", "map"};
-const char* const kModeNames[] = {"selected", "sun", "path", "random"};
-
-int indexOf(const char* name, const char* const* names, int count) {
-    for (int i = 0; i < count; ++i)
-        if (std::strcmp(name, names[i]) == 0) return i;
-    return -1;
-}
+    "%s"
+    "  --time TIME            UTC, YYYY-MM-DDTHH:MM:SSZ (default now)\n"
+    "The view starts as a globe over 0,0 at zoom 0.01 on the whole output.\n";
 
 void printRect(const char* name, const PixelRect& r) {
     std::printf("%s: %d %d %d %d\n", name, r.left, r.top, r.right, r.bottom);
@@ -62,7 +44,7 @@ int readOptions(int argc, char** argv, ViewSettings& s, std::int64_t& seconds, b
     OptionReader options("view", argc, argv);
     while (const char* option = options.next()) {
         if (isHelpOption(option)) {
-            std::fputs(kHelp, stdout);
+            std::printf(kHelp, kViewOptionsHelp);
             helpShown = true;
             return kExitSuccess;
         }
@@ -70,66 +52,23 @@ int readOptions(int argc, char** argv, ViewSettings& s, std::int64_t& seconds, b
             s.keepViewpointOnScreen = 1;
             continue;
         }
-        bool known = false;
-        for (const char* withValue : {"--map", "--output", "--projection", "--mode", "--viewpoint", "--zoom", "--area",
-                                      "--sun-offset", "--path-point", "--time"})
-            known = known || std::strcmp(option, withValue) == 0;
-        if (!known) return usageError("view", "unknown option %s", option);
+        bool viewOption = isViewOptionWithValue(option);
+        if (!viewOption && std::strcmp(option, "--map") != 0 && std::strcmp(option, "--output") != 0 &&
+            std::strcmp(option, "--time") != 0)
+            return usageError("view", "unknown option %s", option);
         const char* value = options.value(option);
         if (!value) return kExitUsage;
-
-        double numbers[4];
-        bool ok = true;
-        if (std::strcmp(option, "--map") == 0) {
-            ok = parseSize(value, s.mapWidth, s.mapHeight);
-        } else if (std::strcmp(option, "--output") == 0) {
-            ok = parseSize(value, s.outputWidth, s.outputHeight);
-        } else if (std::strcmp(option, "--projection") == 0) {
-            int projection = indexOf(value, kProjectionNames, 2);
-            ok = projection >= 0;
-            if (ok) s.projection = static_cast<std::uint8_t>(projection);
-        } else if (std::strcmp(option, "--mode") == 0) {
-            int mode = indexOf(value, kModeNames, 4);
-            ok = mode >= 0;
-            if (ok) s.viewMode = static_cast<std::uint8_t>(mode);
-        } else if (std::strcmp(option, "--viewpoint") == 0) {
-            ok = parseNumberList(value, numbers, 2) && numbers[0] >= -90 && numbers[0] <= 90 && numbers[1] >= -180 &&
-                 numbers[1] <= 180;
-            if (ok) {
-                s.viewpointY = (90 - numbers[0]) / 180;
-                s.viewpointX = (numbers[1] + 180) / 360;
-            }
-        } else if (std::strcmp(option, "--zoom") == 0) {
-            ok = parseNumber(value, s.zoom) && s.zoom > 0;
-        } else if (std::strcmp(option, "--area") == 0) {
-            ok = parseNumberList(value, numbers, 4) && numbers[0] >= 0 && numbers[0] < numbers[2] && numbers[2] <= 1 &&
-                 numbers[1] >= 0 && numbers[1] < numbers[3] && numbers[3] <= 1;
-            if (ok) {
-                s.areaLeft = numbers[0];
-                s.areaTop = numbers[1];
-                s.areaRight = numbers[2];
-                s.areaBottom = numbers[3];
-            }
-        } else if (std::strcmp(option, "--sun-offset") == 0) {
-            ok = parseNumberList(value, numbers, 2);
-            if (ok) {
-                s.sunLatitudeOffset = numbers[0] / kDegrees;
-                s.sunLongitudeOffset = numbers[1] / kDegrees;
-            }
-        } else if (std::strcmp(option, "--path-point") == 0) {
-            if (s.pathPointCount >= kCameraPathCapacity)
-                return usageError("view", "a camera path holds at most %d points", kCameraPathCapacity);
-            ok = parseNumberList(value, numbers, 4) && numbers[3] >= 0 && numbers[3] <= 1440 && numbers[2] > 0;
-            if (ok) {
-                CameraPathPoint& point = s.cameraPath[s.pathPointCount++];
-                point.latitude = numbers[0] / kDegrees;
-                point.longitude = numbers[1] / kDegrees;
-                point.zoom = numbers[2];
-                point.minutes = static_cast<std::int32_t>(numbers[3]);
-            }
-        } else {
-            ok = parseUtcTime(value, seconds);
+        if (viewOption) {
+            if (!applyViewOption("view", option, value, s)) return kExitUsage;
+            continue;
         }
+        bool ok = true;
+        if (std::strcmp(option, "--map") == 0)
+            ok = parseSize(value, s.mapWidth, s.mapHeight);
+        else if (std::strcmp(option, "--output") == 0)
+            ok = parseSize(value, s.outputWidth, s.outputHeight);
+        else
+            ok = parseUtcTime(value, seconds);
         if (!ok) return usageError("view", "%s: cannot use the value %s", option, value);
     }
     return kExitSuccess;
@@ -158,7 +97,7 @@ int viewCommand(int argc, char** argv) {
     std::printf("map size: %d x %d\n", s.mapWidth, s.mapHeight);
     std::printf("output size: %d x %d\n", s.outputWidth, s.outputHeight);
     std::printf("projection: %s\n", kProjectionNames[s.projection]);
-    std::printf("view mode: %s\n", kModeNames[s.viewMode]);
+    std::printf("view mode: %s\n", kViewModeNames[s.viewMode]);
     std::printf("zoom: %.6g\n", s.zoom);
     std::printf("render time: %04d-%02d-%02dT%02d:%02d:%02dZ\n", t.yearsSince1900 + 1900, t.month + 1, t.dayOfMonth,
                 t.hour, t.minute, t.second);
