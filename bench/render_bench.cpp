@@ -1,0 +1,115 @@
+// Whole frames through renderFrame, as the wallpaper job renders them: every
+// layer on (day, urban areas, sunlight, night, night lights, drifting clouds,
+// stars around the globe), with and without anti-aliasing, into a BMP file.
+// The maps are the size of the shipped 10 km maps (4320 x 2160) with made-up
+// pixels, or the real ones when ORBISCAPE_BENCH_DIR names a prepared folder.
+// Counters: ns_per_pixel (wall time per output pixel) and peak_rss_mb.
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "globe/engine/astronomy.h"
+#include "globe/engine/frame_composer.h"
+#include "globe/engine/map_file.h"
+#include "globe/engine/program_folder.h"
+#include "globe/engine/random_table.h"
+#include "globe/engine/view_setup.h"
+#include "platform/crt_random.h"
+
+namespace {
+
+constexpr std::int32_t kMapWidth = 4320;
+constexpr std::int32_t kMapHeight = 2160;
+
+void writeMap(const std::string& path, int bytesPerPixel, std::int32_t type) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return;
+    platform::CrtRandom random(7);
+    std::vector<std::uint8_t> row(static_cast<size_t>(kMapWidth) * bytesPerPixel);
+    for (std::int32_t y = 0; y < kMapHeight; ++y) {
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            int noise = random.next() & 0xFF;
+            // Mostly empty urban and cloud bytes, like the real maps.
+            row[i] = static_cast<std::uint8_t>(bytesPerPixel == 3 ? (i / 3 + y + noise / 8) & 0xFF : (noise > 200 ? noise : 0));
+        }
+        std::fwrite(row.data(), 1, row.size(), file);
+    }
+    MapTrailer trailer{type, kMapWidth, kMapHeight};
+    std::fwrite(&trailer, sizeof trailer, 1, file);
+    std::fclose(file);
+}
+
+// The program folder with the three maps, made once per run.
+const std::string& mapFolder() {
+    static std::string folder = [] {
+        if (const char* given = std::getenv("ORBISCAPE_BENCH_DIR")) return std::string(given) + "/";
+        std::string made = (std::filesystem::temp_directory_path() / "orbiscape-render-bench/").string();
+        std::filesystem::create_directories(made);
+        if (!std::filesystem::exists(made + "Photographic (10 km).map")) {
+            writeMap(made + "Photographic (10 km).map", 3, MAP_TYPE_COLOR);
+            writeMap(made + "Urban (10 km).map", 1, 2);
+            writeMap(made + "Clouds (10 km).map", 1, 3);
+        }
+        return made;
+    }();
+    return folder;
+}
+
+double peakRssMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+void renderWholeFrame(benchmark::State& state, std::uint8_t projection, std::int32_t width, std::int32_t height,
+                      bool antiAliasing) {
+    setProgramDir(mapFolder().c_str());
+    buildRandomTable(-1);
+    ViewSettings r = defaultOutputSettings(projection == PROJECTION_GLOBE ? OUTPUT_SCREENSAVER : OUTPUT_WALLPAPER);
+    r.projection = projection;
+    r.dayView = r.nightView = r.clouds = 1;
+    r.urbanAreas = r.sunlightEffect = r.nightLights = 50;
+    r.background = 1;
+    r.antiAliasing = antiAliasing ? 1 : 0;
+    if (readMapInfo(r) == -1) {
+        state.SkipWithError("no day map in the benchmark folder");
+        return;
+    }
+    r.outputWidth = width;
+    r.outputHeight = height;
+    setRenderTime(r, 1797415200, ProgramOptions{});  // 2026-12-16 10:00 UTC
+    setupView(r);
+    std::string target = mapFolder() + "bench-frame.bmp";
+    std::atomic<std::int32_t> abortFlag{0};
+    for (auto _ : state) {
+        int result = renderFrame(target.c_str(), r, &abortFlag);
+        if (result != 0) state.SkipWithError("renderFrame failed");
+    }
+    double pixels = static_cast<double>(width) * height;
+    state.counters["ns_per_pixel"] =
+        benchmark::Counter(pixels * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["peak_rss_mb"] = peakRssMegabytes();
+}
+
+void BM_FlatMap1080(benchmark::State& s) { renderWholeFrame(s, PROJECTION_MAP, 1920, 1080, false); }
+void BM_FlatMap1080AntiAliased(benchmark::State& s) { renderWholeFrame(s, PROJECTION_MAP, 1920, 1080, true); }
+void BM_Globe1080(benchmark::State& s) { renderWholeFrame(s, PROJECTION_GLOBE, 1920, 1080, false); }
+void BM_Globe1080AntiAliased(benchmark::State& s) { renderWholeFrame(s, PROJECTION_GLOBE, 1920, 1080, true); }
+void BM_FlatMap2160(benchmark::State& s) { renderWholeFrame(s, PROJECTION_MAP, 3840, 2160, false); }
+void BM_Globe2160AntiAliased(benchmark::State& s) { renderWholeFrame(s, PROJECTION_GLOBE, 3840, 2160, true); }
+
+}  // namespace
+
+BENCHMARK(BM_FlatMap1080)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_FlatMap1080AntiAliased)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Globe1080)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Globe1080AntiAliased)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_FlatMap2160)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_Globe2160AntiAliased)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
