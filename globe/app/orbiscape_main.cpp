@@ -113,6 +113,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
     chooseOutputSize(programOptions.multiMon, GetSystemMetrics(SM_CXVIRTUALSCREEN),
                      GetSystemMetrics(SM_CYVIRTUALSCREEN), GetSystemMetrics(SM_CXSCREEN),
                      GetSystemMetrics(SM_CYSCREEN), &app.outputWidth, &app.outputHeight);
+    connectRenderJobs();
 
     app.startupError = writeStartImageIfNeeded();
     if (app.startupError == 0) {

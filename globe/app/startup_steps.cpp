@@ -1,6 +1,7 @@
 #include "globe/app/startup_steps.h"
 
 #include "globe/app/app_state.h"
+#include "globe/app/main_dialog.h"
 #include "globe/app/map_progress_dialog.h"
 #include "globe/cities/city_database.h"
 #include "globe/engine/map_preparation.h"
@@ -8,8 +9,6 @@
 
 // These steps grow with their subsystems; until a subsystem exists its step
 // has nothing to do and reports success.
-
-ViewSettings mapPreviewSettings = mapPreviewDefaults;
 
 void resetMapPreviewRecord() { mapPreviewSettings = mapPreviewDefaults; }
 
@@ -24,15 +23,31 @@ int writeStartImageIfNeeded() {
     return writeStartImage();
 }
 
-int writeStartImage() { return 0; }
+namespace {
+int pageBeingEdited() { return currentPage; }
+}  // namespace
+
+void connectRenderJobs() {
+    renderHost.wallpaperImagePath = app.wallpaperImagePath;
+    renderHost.screenSaverImagePath = app.screenSaverImagePath;
+    renderHost.outputWidth = app.outputWidth;
+    renderHost.outputHeight = app.outputHeight;
+    renderHost.currentPage = pageBeingEdited;
+    renderHost.pumpMessages = pumpMessages;
+}
+
+void setRenderProgressSink(const ProgressSink* sink) { progressSink.store(sink); }
 
 void installDesktopOutputs() {}
 
-void requestRenderJobs(int kind, int first, bool wait) {}
+void requestFirstRenders() {
+    renderRequested[OUTPUT_WALLPAPER].store(1);
+    renderRequested[OUTPUT_SCREENSAVER].store(1);
+}
 
-void requestFirstRenders() {}
-
-void stopRenderJobs() {}
+// Every render polls its abort flag after each pixel, so a few rounds are
+// plenty; the bound keeps a stuck disk from holding the shutdown forever.
+void stopRenderJobs() { stopAllRenderJobs(100); }
 
 void startFirstCloudUpdate() {}
 

@@ -3,10 +3,12 @@
 // subsystems (maps, render jobs, desktop hand-over, clouds, cities, views).
 // The entry point calls each through one function, in its fixed order.
 
+#include "globe/engine/render_jobs.h"
+#include "globe/engine/render_progress.h"
 #include "globe/engine/view_settings.h"
 
-// The working record of the map preview and the camera image.
-extern ViewSettings mapPreviewSettings;
+// The map preview's working record (mapPreviewSettings, render_jobs.h) back
+// to its built-in start.
 void resetMapPreviewRecord();
 
 // The built-in presets and camera paths, rewritten at every start.
@@ -18,17 +20,37 @@ void setUpCityFiles();
 // Map packages to map files; 0 or the code shown with string 13.
 int prepareMapFiles();
 
+// Hands the render jobs what they need of the program: image paths, the
+// output size, the page being edited and the message pump for their waits.
+// After buildPaths and the output size, before the first render request.
+void connectRenderJobs();
+
+// Where render progress goes: the tray icon registers its sink here
+// (nullptr: nowhere). Renders on any thread call it.
+void setRenderProgressSink(const ProgressSink* sink);
+
+// Codes of writeStartImage.
+enum StartImageResult : int {
+    START_IMAGE_DC = 74,
+    START_IMAGE_SECTION = 75,
+    START_IMAGE_SELECT = 76,
+    START_IMAGE_TEXT = 77,
+    START_IMAGE_OPEN = 78,
+    START_IMAGE_WRITE = 79,
+};
+
 // The product-name wallpaper image, unless "ShowOld" keeps the previous one
 // that is still on disk; 0 or the code shown with string 10.
 int writeStartImageIfNeeded();
+// "Orbiscape" in grey on black at the output size, written to the wallpaper
+// image and copied to the screen-saver image; 0 or a StartImageResult.
 int writeStartImage();
 
 // Installs the program's screen saver, then its wallpaper, where active.
 void installDesktopOutputs();
 
-// Render jobs: kind -1 none (start pending ones), 0 wallpaper, 1 screen
-// saver, 2 both; `wait` stops running output renders first.
-void requestRenderJobs(int kind, int first, bool wait);
+// Render jobs: requestRenderJobs (render_jobs.h). At start-up both outputs
+// are requested; the main dialog's timer starts them.
 void requestFirstRenders();
 // Asks every render thread to stop and waits a bounded time for them.
 void stopRenderJobs();
