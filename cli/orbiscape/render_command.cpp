@@ -235,8 +235,12 @@ int readOptions(int argc, char** argv, RenderRequest& request, bool& helpShown) 
     return kExitSuccess;
 }
 
-void printStatus(void*, const char* text, std::int32_t progress) {
-    if (progress == 0 || progress == 100) std::fprintf(stderr, "%s\n", text);
+// Each new status text once.
+void printStatus(void* context, const char* text, std::int32_t) {
+    auto* last = static_cast<std::string*>(context);
+    if (*last == text) return;
+    *last = text;
+    std::fprintf(stderr, "%s\n", text);
 }
 
 // The day and urban maps of the record: unpacked from their packages when
@@ -297,7 +301,8 @@ int renderCommand(int argc, char** argv) {
     buildRandomTable(-1);
     initCityDatabase();
     if (request.fixedClouds) programOptions.cloudsMode = 1;
-    StatusWindow status{printStatus, nullptr};
+    std::string lastStatus;
+    StatusWindow status{printStatus, &lastStatus};
     statusWindow = &status;
     bool prepared = prepareMapsOf(request.record);
     if (prepared && request.record.clouds) prepareCloudMap(request.record);
