@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "cli/orbiscape/command_line.h"
@@ -31,6 +32,9 @@
 #ifndef ORBISCAPE_DATA_DIR
 #define ORBISCAPE_DATA_DIR ""
 #endif
+#ifndef ORBISCAPE_DIST_DIR
+#define ORBISCAPE_DIST_DIR ""
+#endif
 
 namespace {
 
@@ -46,7 +50,8 @@ const char kHelp[] =
     "Options:\n"
     "  -o FILE                the picture to write (default orbiscape.bmp)\n"
     "  --dir DIR              the program folder with the maps (default:\n"
-    "                         " ORBISCAPE_DATA_DIR ")\n"
+    "                         " ORBISCAPE_DIST_DIR ",\n"
+    "                         filled from the shipped data of the build)\n"
     "  --size WxH             picture size (default 1920x1080)\n"
     "  --time TIME            UTC, YYYY-MM-DDTHH:MM:SSZ (default now)\n"
     "  --screensaver          start from the screen saver's default view (a globe\n"
@@ -287,6 +292,21 @@ void prepareCloudMap(const ViewSettings& record) {
                  cloudPath, programDir);
 }
 
+// The native dist folder: the build's shipped data copied in once, so that
+// the map files unpacked there never end up among the files we ship.
+const char* defaultFolder() {
+    if (!ORBISCAPE_DIST_DIR[0] || !ORBISCAPE_DATA_DIR[0]) return nullptr;
+    std::error_code error;
+    std::filesystem::create_directories(ORBISCAPE_DIST_DIR, error);
+    for (const std::string& name : platform::listFolder(ORBISCAPE_DATA_DIR "/", "*")) {
+        std::string target = std::string(ORBISCAPE_DIST_DIR "/") + name;
+        std::string source = std::string(ORBISCAPE_DATA_DIR "/") + name;
+        if (!std::filesystem::is_regular_file(source, error) || platform::fileExists(target.c_str())) continue;
+        platform::copyFile(source.c_str(), target.c_str());
+    }
+    return ORBISCAPE_DIST_DIR;
+}
+
 }  // namespace
 
 int renderCommand(int argc, char** argv) {
@@ -295,7 +315,7 @@ int renderCommand(int argc, char** argv) {
     bool helpShown = false;
     int code = readOptions(argc, argv, request, helpShown);
     if (code != kExitSuccess || helpShown) return code;
-    const char* folder = request.folder ? request.folder : (ORBISCAPE_DATA_DIR[0] ? ORBISCAPE_DATA_DIR : nullptr);
+    const char* folder = request.folder ? request.folder : defaultFolder();
     if (!useDataFolder("render", folder)) return kExitUsage;
 
     buildRandomTable(-1);
