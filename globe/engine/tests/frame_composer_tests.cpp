@@ -5,6 +5,9 @@
 #include <cmath>
 #include <numbers>
 #include <set>
+#include <thread>
+
+#include "globe/engine/random_table.h"
 
 #include "globe/engine/astronomy.h"
 #include "globe/engine/projection.h"
@@ -269,6 +272,48 @@ TEST(EaseTable, RisesFromZeroToOneAlongARaisedCosine) {
     EXPECT_NEAR(t[128], 0.5, 1e-15);
     EXPECT_DOUBLE_EQ(t[256], 1.0);
     for (int i = 1; i <= 256; ++i) EXPECT_GT(t[i], t[i - 1]);
+}
+
+}  // namespace
+
+namespace {
+
+std::uint32_t fnv1a(const std::string& bytes) {
+    std::uint32_t hash = 2166136261u;
+    for (char c : bytes) hash = (hash ^ static_cast<std::uint8_t>(c)) * 16777619u;
+    return hash;
+}
+
+// One frame with every layer on, rendered on a thread of its own so that the
+// C library generator starts from its seed: the same bytes on both targets.
+TEST(FrameComposerTargets, EveryLayerGivesTheSamePixelsOnBothTargets) {
+    TempFolder folder;
+    setProgramDir(folder.dir().c_str());
+    ProgramOptions saved = programOptions;
+    programOptions.cloudsMode = 1;
+    folder.write("Test (10 km).map", colourMap(kW, kH, [](int x, int y) {
+                     return std::vector<std::uint8_t>{std::uint8_t(4 * x), std::uint8_t(8 * y), std::uint8_t(255 - 3 * x)};
+                 }));
+    folder.write("Urban (10 km).map", greyMap(kW, kH, 2, [](int x, int y) { return std::uint8_t((x * y) % 7 ? 0 : 200); }));
+    folder.write("Clouds (10 km).map", greyMap(kW, kH, 3, [](int x, int y) { return std::uint8_t((x + 2 * y) * 5); }));
+    ViewSettings r = defaultOutputSettings(OUTPUT_SCREENSAVER);
+    std::strcpy(r.mapName, "Test (10 km)");
+    r.outputWidth = 160;
+    r.outputHeight = 100;
+    r.antiAliasing = 1;
+    r.starDensity = 100;
+    completeRecord(r, kEquinoxNoon + 5 * 3600);
+    buildRandomTable(-1);
+    randomCursor.store(0);
+    int result = -1;
+    std::thread render([&] {
+        std::atomic<std::int32_t> abortFlag{0};
+        result = renderFrame(folder.file("all.bmp").c_str(), r, &abortFlag);
+    });
+    render.join();
+    programOptions = saved;
+    ASSERT_EQ(result, 0);
+    EXPECT_EQ(fnv1a(folder.read("all.bmp")), 4243725400u);
 }
 
 }  // namespace
