@@ -16,6 +16,9 @@ std::array<float, 100> buildStarBrightnessTable() {
     return table;
 }
 
+// The largest star radius, 2.5 times a brightness of at most 1.
+constexpr double kStarReach = 2.5;
+
 // The C library's rand() keeps its state per thread on Windows; so does this.
 thread_local platform::CrtRandom crtRandom;
 
@@ -93,8 +96,17 @@ double StarField::coverAt(std::int32_t x, std::int32_t y) const {
     static constexpr int kNeighbours[9][2] = {{-1, 0}, {0, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}, {-1, 2}, {0, 2}, {1, 2}};
     std::int32_t cellRow = y / kStarCellSize;
     std::int32_t cx = x / kStarCellSize;
+    // A star reaches at most its radius (below 2.5 pixels) beyond its own
+    // cell, so a neighbour cell farther than that from the pixel adds nothing;
+    // skipping it leaves the sum unchanged.
+    const int inX = x % kStarCellSize;
+    const int inY = y % kStarCellSize;
+    const bool reachLeft = inX <= kStarReach, reachRight = kStarCellSize - inX <= kStarReach;
+    const bool reachUp = inY <= kStarReach, reachDown = kStarCellSize - inY <= kStarReach;
     double total = 0.0;
     for (const auto& [dx, k] : kNeighbours) {
+        if ((dx < 0 && !reachLeft) || (dx > 0 && !reachRight) || (k == 0 && !reachUp) || (k == 2 && !reachDown))
+            continue;
         std::int32_t column = cx + dx;
         if (column < 0 || column >= cellsPerRow_) continue;
         double x0 = kStarCellSize * column;
