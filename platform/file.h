@@ -26,6 +26,10 @@ void closeFile(FileHandle file);
 bool seekFile(FileHandle file, std::int64_t position);
 // Bytes transferred, or -1 on failure.
 std::int32_t readFile(FileHandle file, void* destination, std::int32_t count);
+// Reads at a position in one call (no separate seek); bytes transferred, 0
+// at or past the end, -1 on failure. Where the file pointer ends up is not
+// defined.
+std::int32_t readFileAt(FileHandle file, std::int64_t position, void* destination, std::int32_t count);
 std::int32_t writeFile(FileHandle file, const void* source, std::int32_t count);
 // Ends the file at the current position.
 bool setEndOfFile(FileHandle file);

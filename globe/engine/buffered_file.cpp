@@ -49,8 +49,9 @@ bool BufferedFile::moveWindow(std::int32_t position) {
     if (dirty_ && flushWindow() != 0) return false;
     windowStart_ = std::max(0, position - capacity_ / 2);
     windowValid_ = 0;
-    if (!platform::seekFile(handle_, windowStart_)) return false;
-    std::int32_t got = platform::readFile(handle_, buffer_, capacity_);
+    // One positioned read instead of a seek and a read: the renderer refills
+    // small windows hundreds of thousands of times per frame.
+    std::int32_t got = platform::readFileAt(handle_, windowStart_, buffer_, capacity_);
     windowValid_ = std::max(0, got);
     return true;
 }

@@ -52,6 +52,20 @@ std::int32_t readFile(FileHandle file, void* destination, std::int32_t count) {
     return done;
 }
 
+std::int32_t readFileAt(FileHandle file, std::int64_t position, void* destination, std::int32_t count) {
+    if (count < 0 || position < 0) return -1;
+    auto* out = static_cast<char*>(destination);
+    std::int32_t done = 0;
+    while (done < count) {
+        ssize_t got = ::pread(static_cast<int>(file), out + done, static_cast<size_t>(count - done),
+                              static_cast<off_t>(position + done));
+        if (got < 0) return done > 0 ? done : -1;
+        if (got == 0) break;
+        done += static_cast<std::int32_t>(got);
+    }
+    return done;
+}
+
 std::int32_t writeFile(FileHandle file, const void* source, std::int32_t count) {
     if (count < 0) return -1;
     auto* in = static_cast<const char*>(source);

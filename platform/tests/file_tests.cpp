@@ -178,3 +178,19 @@ TEST(PlatformFile, ExecutableFolderEndsInASeparator) {
     EXPECT_EQ(folder.back(), kPathSeparator);
     EXPECT_TRUE(std::filesystem::is_directory(folder));
 }
+
+TEST(PlatformFile, ReadFileAtReadsWhereItIsToldWithoutASeek) {
+    TempFolder folder;
+    folder.write("a.bin", "0123456789");
+    OpenFile file(folder.file("a.bin"), OpenMode::Read);
+    ASSERT_NE(file.handle, kInvalidFile);
+    char buffer[8] = {};
+    EXPECT_EQ(readFileAt(file.handle, 7, buffer, 3), 3);
+    EXPECT_EQ(std::string(buffer, 3), "789");
+    EXPECT_EQ(readFileAt(file.handle, 2, buffer, 4), 4);
+    EXPECT_EQ(std::string(buffer, 4), "2345");
+    EXPECT_EQ(readFileAt(file.handle, 8, buffer, 8), 2);   // cut at the end
+    EXPECT_EQ(readFileAt(file.handle, 10, buffer, 4), 0);  // at the end
+    EXPECT_EQ(readFileAt(file.handle, 50, buffer, 4), 0);  // past it
+    EXPECT_EQ(readFileAt(file.handle, -1, buffer, 4), -1);
+}

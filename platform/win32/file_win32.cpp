@@ -47,6 +47,19 @@ std::int32_t readFile(FileHandle file, void* destination, std::int32_t count) {
     return static_cast<std::int32_t>(got);
 }
 
+std::int32_t readFileAt(FileHandle file, std::int64_t position, void* destination, std::int32_t count) {
+    if (count < 0 || position < 0) return -1;
+    // On a handle opened for synchronous use the offset in OVERLAPPED makes
+    // this one positioned, blocking read.
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(position & 0xFFFFFFFF);
+    at.OffsetHigh = static_cast<DWORD>(position >> 32);
+    DWORD got = 0;
+    if (!ReadFile(toHandle(file), destination, static_cast<DWORD>(count), &got, &at))
+        return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+    return static_cast<std::int32_t>(got);
+}
+
 std::int32_t writeFile(FileHandle file, const void* source, std::int32_t count) {
     if (count < 0) return -1;
     DWORD put = 0;
