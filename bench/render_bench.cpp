@@ -3,7 +3,7 @@
 // stars around the globe), with and without anti-aliasing, into a BMP file.
 // The maps are the size of the shipped 10 km maps (4320 x 2160) with made-up
 // pixels, or the real ones when ORBISCAPE_BENCH_DIR names a prepared folder.
-// Counters: ns_per_pixel (wall time per output pixel) and peak_rss_mb.
+// Counters: per_pixel (wall time per output pixel) and peak_rss_mb.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -93,8 +93,9 @@ void renderWholeFrame(benchmark::State& state, std::uint8_t projection, std::int
         if (result != 0) state.SkipWithError("renderFrame failed");
     }
     double pixels = static_cast<double>(width) * height;
-    state.counters["ns_per_pixel"] =
-        benchmark::Counter(pixels * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    // Seconds per pixel, shown with an SI prefix ("180n" = 180 ns).
+    state.counters["per_pixel"] =
+        benchmark::Counter(pixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["peak_rss_mb"] = peakRssMegabytes();
 }
 
