@@ -99,7 +99,9 @@ int analyseComposite(const platform::IndexedImage& image, CompositeLayout* layou
         const int c = image.pixel(x, y);
         std::int32_t x2 = x;
         while (image.pixel(x2, y) == c) --x2;
-        const platform::PaletteColor& colour = image.palette[static_cast<std::size_t>(c)];
+        // An index beyond a short palette names no colour; it ends the legend.
+        const bool known = static_cast<std::size_t>(c) < image.palette.size();
+        const platform::PaletteColor colour = known ? image.palette[static_cast<std::size_t>(c)] : platform::PaletteColor{255, 0, 0};
         const bool accepted = colour.red - colour.blue < 30;
         if (accepted) {
             // More runs than the list holds: not a legend this program can read.
