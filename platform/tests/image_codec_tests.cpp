@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/crt_random.h"
 #include "testing/image_writers.h"
 #include "testing/temp_folder.h"
 
@@ -278,6 +279,50 @@ TEST(DecodeBmp, ShortOrForeignFilesAreRefused) {
     std::string huge = bmp;
     huge[21] = 0x7F;  // width near 2^31
     EXPECT_NE(decodeBmp(huge.data(), huge.size(), &image), kImageOk);
+}
+
+}  // namespace
+
+namespace {
+
+// Damaged files are untrusted input: random byte changes must give a code
+// or a picture, never a crash or a read outside the bytes (the sanitizer
+// build watches the latter).
+TEST(ImageDecoders, RandomlyDamagedInputNeverCrashes) {
+    std::vector<Rgb> palette(40, Rgb{9, 8, 7});
+    std::vector<std::uint8_t> indices(kW * kH);
+    for (size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<std::uint8_t>(i % 40);
+    const std::string originals[] = {
+        testing_support::makeGif(kW, kH, palette, indices),
+        testing_support::makeGif(kW, kH, palette, indices, true, true),
+        testing_support::makePng(kW, kH, 2, rgbSamples(false)),
+        std::string(reinterpret_cast<const char*>(kJpeg), sizeof kJpeg),
+        makeBmp(kW, kH, false),
+    };
+    platform::CrtRandom random(7);
+    int decoded = 0;
+    for (const std::string& original : originals)
+        for (int round = 0; round < 300; ++round) {
+            std::string bytes = original;
+            int changes = 1 + random.next() % 4;
+            for (int c = 0; c < changes; ++c)
+                bytes[static_cast<size_t>(random.next()) % bytes.size()] = static_cast<char>(random.next() & 0xFF);
+            IndexedImage indexed;
+            Image image;
+            if (decodeGif(bytes.data(), bytes.size(), &indexed) == kImageOk) {
+                ++decoded;
+                // Every stored index must name a palette entry.
+                for (int y = 0; y < indexed.height; ++y)
+                    for (int x = 0; x < indexed.width; ++x) ASSERT_LT(indexed.pixel(x, y), 256);
+                ASSERT_EQ(indexed.palette.size(), 256u);
+            }
+            if (decodeImage(bytes.data(), bytes.size(), PixelFormat::Bgr24, &image) == kImageOk) {
+                ++decoded;
+                ASSERT_EQ(image.pixels.size(), static_cast<size_t>(image.width) * image.height * 3);
+            }
+            if (decodeBmp(bytes.data(), bytes.size(), &image) == kImageOk) ++decoded;
+        }
+    EXPECT_GT(decoded, 0);
 }
 
 }  // namespace
