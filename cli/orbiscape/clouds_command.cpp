@@ -1,10 +1,13 @@
 #include "cli/orbiscape/clouds_command.h"
+#include "cli/orbiscape/commands.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "cli/orbiscape/command_line.h"
 #include "globe/clouds/cloud_generate.h"
 #include "globe/clouds/cloud_transform.h"
 #include "globe/clouds/download.h"
@@ -26,7 +29,7 @@ const char kUsage[] =
 
 int usage() {
     std::fputs(kUsage, stderr);
-    return 2;
+    return kExitUsage;
 }
 
 // Prints each new status text on its own line; progress alone is not printed.
@@ -44,11 +47,15 @@ struct PrintedStatus {
     ~PrintedStatus() { statusWindow = nullptr; }
 };
 
-int exitCode(int result) { return result > 0 && result < 256 ? result : 1; }
+int exitCode(int result) { return result > 0 && result < 256 ? result : kExitFailure; }
 }  // namespace
 
 int runCloudsCommand(int argc, char** argv) {
     if (argc < 2) return usage();
+    if (isHelpOption(argv[1])) {
+        std::fputs(kUsage, stdout);
+        return kExitSuccess;
+    }
     const std::string step = argv[1];
     std::string dir, host = kDefaultCloudHost, from;
     int N = 0;
@@ -72,10 +79,7 @@ int runCloudsCommand(int argc, char** argv) {
     if (step != "download" && host != kDefaultCloudHost) return usage();
     if (step != "transform" && step != "generate" && step != "download") return usage();
 
-    if (!setProgramDir(dir.empty() ? platform::executableFolder().c_str() : dir.c_str())) {
-        std::fprintf(stderr, "orbiscape clouds: folder name too long\n");
-        return 2;
-    }
+    if (!useDataFolder("clouds", dir.empty() ? nullptr : dir.c_str())) return kExitUsage;
     PrintedStatus printed;
     int result = 0;
     if (step == "transform") {
@@ -83,7 +87,7 @@ int runCloudsCommand(int argc, char** argv) {
             std::string source = std::string(programDir) + from;
             if (!platform::copyFile(source.c_str(), (std::string(programDir) + kCloudSourceFile).c_str())) {
                 std::fprintf(stderr, "orbiscape clouds: cannot copy %s to %s\n", source.c_str(), kCloudSourceFile);
-                return 1;
+                return kExitFailure;
             }
         }
         result = transformCloudImage();
@@ -99,4 +103,12 @@ int runCloudsCommand(int argc, char** argv) {
     }
     if (result != 0) std::fprintf(stderr, "orbiscape clouds %s: result %d\n", step.c_str(), result);
     return result == 0 ? 0 : exitCode(result);
+}
+
+int cloudsCommand(int argc, char** argv) {
+    static char name[] = "clouds";
+    std::vector<char*> arguments = {name};
+    arguments.insert(arguments.end(), argv, argv + argc);
+    arguments.push_back(nullptr);
+    return runCloudsCommand(argc + 1, arguments.data());
 }

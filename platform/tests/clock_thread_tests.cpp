@@ -17,7 +17,7 @@ TEST(PlatformClock, SleepWaitsOnTheMonotonicClock) {
     std::int64_t start = monotonicMilliseconds();
     sleepMilliseconds(60);
     std::int64_t waited = monotonicMilliseconds() - start;
-    EXPECT_GE(waited, 50);  // timer granularity of a few ms is allowed
+    EXPECT_GE(waited, 40);  // the system tick may be as coarse as 16 ms
 }
 
 namespace {

@@ -51,6 +51,8 @@ TEST(CloudsCommand, UsageErrors) {
         for (std::string& w : words) argv.push_back(w.data());
         EXPECT_EQ(runCloudsCommand(static_cast<int>(argv.size()), argv.data()), 2) << words.size();
     }
+    EXPECT_EQ(run({"generate", "10", "--dir", "/no/such/folder"}), 2);
+    EXPECT_EQ(run({"--help"}), 0);
 }
 
 TEST(CloudsCommand, TransformThenGenerateInAFolder) {

@@ -1,0 +1,42 @@
+// orbiscape sun [TIME]: the sub-solar point, as the renderer places the Sun.
+
+#include <cstdio>
+#include <numbers>
+
+#include "cli/orbiscape/command_line.h"
+#include "cli/orbiscape/commands.h"
+#include "globe/engine/astronomy.h"
+#include "globe/engine/utc_time.h"
+#include "platform/clock.h"
+
+namespace {
+
+const char kHelp[] =
+    "Usage: orbiscape sun [TIME]\n"
+    "\n"
+    "Prints the point where the Sun stands overhead at TIME as one line\n"
+    "\"LATITUDE LONGITUDE\" in degrees, north and east positive.\n"
+    "TIME is UTC in the form YYYY-MM-DDTHH:MM:SSZ; the default is now.\n";
+
+}  // namespace
+
+int sunCommand(int argc, char** argv) {
+    const char* timeText = nullptr;
+    for (int i = 0; i < argc; ++i) {
+        if (isHelpOption(argv[i])) {
+            std::fputs(kHelp, stdout);
+            return kExitSuccess;
+        }
+        if (argv[i][0] == '-') return usageError("sun", "unknown option %s", argv[i]);
+        if (timeText) return usageError("sun", "more than one time given (%s)", argv[i]);
+        timeText = argv[i];
+    }
+    std::int64_t seconds = platform::currentTime();
+    if (timeText && !parseUtcTime(timeText, seconds))
+        return usageError("sun", "cannot read the time %s; expected YYYY-MM-DDTHH:MM:SSZ", timeText);
+
+    SubSolarPoint sun = sunPosition(utcCalendarTime(seconds));
+    constexpr double kDegrees = 180 / std::numbers::pi;
+    std::printf("%.4f %.4f\n", sun.latitude * kDegrees, sun.longitude * kDegrees);
+    return kExitSuccess;
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The small helpers every program of the suite carries: its bold dialog font,
+// string-table messages, bold default buttons and group boxes, and help.
+
+#include <windows.h>
+
+#include <string>
+
+enum class HelpPathStyle {
+    ShortPath,       // the short (8.3) path, anchored and quoted for browsers that take anchors
+    QuotedLongPath,  // the long path in quotes (the plant server)
+};
+
+// What a program tells the helpers about itself at start-up.
+struct ProgramSupport {
+    HINSTANCE instance = nullptr;
+    const char* productName = "";  // message-box caption, help file "<product>.htm"
+    std::string programDir;        // ends in a backslash
+    HWND mainWindow = nullptr;     // owner of message boxes, once it exists
+    HFONT boldDialogFont = nullptr;
+    HelpPathStyle helpStyle = HelpPathStyle::ShortPath;
+};
+extern ProgramSupport programSupport;
+
+// The system's message font at weight 700; the caller deletes it at exit.
+HFONT createBoldDialogFont();
+
+// Loads string `stringId`, formats it with printf rules and shows it with
+// the product name as caption. Returns the button pressed.
+int showMessage(UINT stringId, UINT style, ...);
+
+// Makes the default push button and every group box of a dialog bold.
+void emboldenDialog(HWND dialog);
+
+// Opens "<product>.htm" from the program folder with the program the shell
+// associates with it, at a topic anchor where that browser takes one.
+void openHelp(const char* topic);
+
+// The argument openHelp passes: `helpPath` is the short path (ShortPath) or
+// the long path (QuotedLongPath); `browser` the associated program.
+std::string helpArgument(HelpPathStyle style, const std::string& helpPath, const std::string& longHelpPath,
+                         const std::string& browser, const char* topic);

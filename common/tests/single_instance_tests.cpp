@@ -1,0 +1,107 @@
+#include "common/single_instance.h"
+
+#include <gtest/gtest.h>
+
+#include "common/registry.h"
+#include "common/win32_handles.h"
+#include "testing/dialog_template.h"
+
+namespace {
+
+constexpr char kKey[] = "Software\\Tandemix\\InstanceGuardTest";
+const InstanceGuard kDeletingGuard = {kKey, "InstanceGuardTest", 0x1234ABCDu, false, true};
+const InstanceGuard kReadOnlyGuard = {kKey, "InstanceGuardTest", 0x1234ABCDu, true, false};
+
+INT_PTR CALLBACK answeringDialog(HWND dialog, UINT message, WPARAM, LPARAM) {
+    if (answerInstanceQuery(kDeletingGuard, dialog, message)) return TRUE;
+    return message == WM_INITDIALOG;
+}
+
+class InstanceGuardTest : public ::testing::Test {
+protected:
+    void SetUp() override { RegDeleteKeyA(HKEY_CURRENT_USER, kKey); }
+    void TearDown() override { RegDeleteKeyA(HKEY_CURRENT_USER, kKey); }
+
+    void storeRunning(const void* bytes, DWORD size) {
+        ScopedRegKey key;
+        ASSERT_TRUE(registry::createKey(kKey, "InstanceGuardTest", key.receive()));
+        ASSERT_TRUE(registry::writeBinary(key.get(), "Running", bytes, size));
+    }
+    void storeRunning(HWND window) {
+        auto handle = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window));
+        storeRunning(&handle, sizeof handle);
+    }
+    bool keyExists() {
+        ScopedRegKey key;
+        return registry::openKeyForReading(kKey, key.receive());
+    }
+};
+
+}  // namespace
+
+TEST_F(InstanceGuardTest, FindsTheWindowThatAnswersWithItsIdentity) {
+    testing_support::DialogTemplate layout("main");
+    HWND dialog = layout.create(answeringDialog);
+    ASSERT_NE(dialog, nullptr);
+    recordRunningInstance(kDeletingGuard, dialog);
+    EXPECT_EQ(findRunningInstance(kDeletingGuard), dialog);
+    DestroyWindow(dialog);
+    EXPECT_EQ(findRunningInstance(kDeletingGuard), nullptr) << "the recorded window is gone";
+}
+
+TEST_F(InstanceGuardTest, IgnoresStaleAndForeignRecords) {
+    HWND unrelated = CreateWindowA("STATIC", "someone else", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(unrelated, nullptr);
+    storeRunning(unrelated);
+    EXPECT_EQ(findRunningInstance(kDeletingGuard), nullptr) << "a window that does not answer the query";
+    DestroyWindow(unrelated);
+
+    std::uint32_t notAWindow = 0x00BADBAD;
+    storeRunning(&notAWindow, sizeof notAWindow);
+    EXPECT_EQ(findRunningInstance(kDeletingGuard), nullptr);
+
+    std::uint16_t tooShort = 1;
+    storeRunning(&tooShort, sizeof tooShort);
+    EXPECT_EQ(findRunningInstance(kDeletingGuard), nullptr);
+
+    std::uint32_t none = 0;
+    storeRunning(&none, sizeof none);
+    EXPECT_EQ(findRunningInstance(kDeletingGuard), nullptr);
+}
+
+TEST_F(InstanceGuardTest, TheGlobeProgramCreatesItsKeyWithTheProductClass) {
+    EXPECT_EQ(findRunningInstance(kDeletingGuard), nullptr);
+    ScopedRegKey key;
+    ASSERT_TRUE(registry::openKeyForReading(kKey, key.receive()));
+    char className[64] = "";
+    DWORD classLength = sizeof className;
+    ASSERT_EQ(RegQueryInfoKeyA(key.get(), className, &classLength, nullptr, nullptr, nullptr, nullptr, nullptr,
+                               nullptr, nullptr, nullptr, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_STREQ(className, "InstanceGuardTest");
+}
+
+TEST_F(InstanceGuardTest, TheManagerOnlyLooksWithoutCreating) {
+    EXPECT_EQ(findRunningInstance(kReadOnlyGuard), nullptr);
+    EXPECT_FALSE(keyExists());
+}
+
+TEST_F(InstanceGuardTest, ClearingDeletesOrWritesZero) {
+    HWND window = reinterpret_cast<HWND>(0x1234);
+    recordRunningInstance(kDeletingGuard, window);
+    clearRunningInstance(kDeletingGuard);
+    ScopedRegKey key;
+    ASSERT_TRUE(registry::openKeyForReading(kKey, key.receive()));
+    EXPECT_EQ(RegQueryValueExA(key.get(), "Running", nullptr, nullptr, nullptr, nullptr), ERROR_FILE_NOT_FOUND);
+
+    recordRunningInstance(kReadOnlyGuard, window);
+    clearRunningInstance(kReadOnlyGuard);
+    DWORD type = 0, size = 0;
+    std::uint32_t value = 99;
+    size = sizeof value;
+    ASSERT_EQ(RegQueryValueExA(key.get(), "Running", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(type, static_cast<DWORD>(REG_BINARY));
+    EXPECT_EQ(size, 4u);
+    EXPECT_EQ(value, 0u);
+}

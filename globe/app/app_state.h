@@ -1,0 +1,46 @@
+#pragma once
+// Process-wide state of Orbiscape.exe, owned by the user-interface thread.
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "common/autostart.h"
+#include "common/single_instance.h"
+
+inline constexpr char kProductName[] = "Orbiscape";
+inline constexpr char kSettingsKey[] = "Software\\Tandemix\\Orbiscape";
+
+extern const InstanceGuard kOrbiscapeInstance;
+extern const AutostartShortcut kOrbiscapeAutostart;
+
+// Private messages of the main dialog.
+inline constexpr UINT MSG_SETTINGS_TO_CONTROLS = 0x8001;
+inline constexpr UINT MSG_CONTROLS_TO_SETTINGS = 0x8002;
+inline constexpr UINT MSG_TRAY_NOTIFY = 0x8003;
+inline constexpr UINT MSG_RENDER_REQUEST = 0x8005;
+
+// Result codes of the start-up shown with string 10.
+inline constexpr int kErrorMainDialog = 50;
+
+struct AppState {
+    HINSTANCE instance = nullptr;
+    HWND mainDialog = nullptr;
+    std::string wallpaperImagePath;    // Windows folder + "Orbiscape.bmp"
+    std::string screenSaverImagePath;  // programDir + "OCScrsvr.bmp"
+    std::string screenSaverFilePath;   // Windows folder + "Orbiscape.scr", short form when it exists
+    std::int32_t outputWidth = 0;
+    std::int32_t outputHeight = 0;
+    std::int32_t startupError = 0;
+};
+extern AppState app;
+
+// Handles every waiting message of the thread, without dialog processing, so
+// that windows stay alive while a wait loop polls its flags.
+void pumpMessages();
+
+// The size of the wallpaper and screen-saver images: the virtual screen when
+// "MultiMon" is 1 and the system reports one, else the primary screen.
+void chooseOutputSize(std::int32_t multiMon, int virtualWidth, int virtualHeight, int screenWidth, int screenHeight,
+                      std::int32_t* width, std::int32_t* height);

@@ -1,0 +1,12 @@
+#pragma once
+// The modal "Extracting and preparing image data" dialog that the start-up
+// shows while map packages are unpacked on a thread of their own.
+
+// Runs job(argument) on a new thread while the progress dialog (owned by the
+// main dialog, if any) shows the status line; returns the job's result once
+// both have ended, or 3 when no thread can be started. The dialog closes with
+// the result even when the job ends before the dialog has appeared.
+int runWithProgressDialog(int (*job)(void* argument), void* argument);
+
+// The runner the map preparation uses on Windows.
+int extractWithProgressDialog(const char* name, void* context);

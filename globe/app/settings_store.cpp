@@ -1,0 +1,52 @@
+#include "globe/app/settings_store.h"
+
+#include <cstring>
+
+#include "common/autostart.h"
+#include "common/program_support.h"
+#include "common/registry.h"
+#include "common/win32_handles.h"
+#include "globe/app/app_state.h"
+#include "globe/app/main_dialog.h"
+#include "globe/app/startup_steps.h"
+#include "globe/engine/view_settings.h"
+
+namespace {
+const char* const kRecordValues[OUTPUT_COUNT] = {"Options0", "Options1"};
+}  // namespace
+
+int loadSettings() {
+    outputSettings[OUTPUT_WALLPAPER] = defaultOutputSettings(OUTPUT_WALLPAPER);
+    outputSettings[OUTPUT_SCREENSAVER] = defaultOutputSettings(OUTPUT_SCREENSAVER);
+    programOptions = ProgramOptions{};
+    currentPage = OUTPUT_WALLPAPER;
+    resetMapPreviewRecord();
+    writeBuiltInViewFiles();
+
+    ScopedRegKey key;
+    if (!registry::openKeyForReading(kSettingsKey, key.receive())) return kErrorSettingsKey;
+    for (int output = 0; output < OUTPUT_COUNT; ++output) {
+        ViewSettings scratch;
+        if (registry::readExactBinary(key.get(), kRecordValues[output], &scratch, sizeof scratch) &&
+            hasKnownLayout(scratch))
+            outputSettings[output] = scratch;
+    }
+    for (const ProgramOptionField& option : kProgramOptionFields)
+        registry::readExactBinary(key.get(), option.registryName, &(programOptions.*option.field),
+                                  sizeof(std::int32_t));
+    return 0;
+}
+
+int saveSettings() {
+    {
+        ScopedRegKey key;
+        if (!registry::createKey(kSettingsKey, kProductName, key.receive())) return kErrorSettingsKey;
+        for (int output = 0; output < OUTPUT_COUNT; ++output)
+            registry::writeBinary(key.get(), kRecordValues[output], &outputSettings[output], sizeof(ViewSettings));
+        for (const ProgramOptionField& option : kProgramOptionFields)
+            registry::writeBinary(key.get(), option.registryName, &(programOptions.*option.field),
+                                  sizeof(std::int32_t));
+    }
+    bool anyOutputActive = outputSettings[OUTPUT_WALLPAPER].active || outputSettings[OUTPUT_SCREENSAVER].active;
+    return setAutostartShortcut(kOrbiscapeAutostart, programSupport.programDir.c_str(), anyOutputActive);
+}

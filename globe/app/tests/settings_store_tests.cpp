@@ -1,0 +1,145 @@
+#include "globe/app/settings_store.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "common/autostart.h"
+#include "common/program_support.h"
+#include "common/registry.h"
+#include "common/win32_handles.h"
+#include "globe/app/app_state.h"
+#include "globe/engine/view_settings.h"
+
+namespace {
+
+class SettingsStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegDeleteKeyA(HKEY_CURRENT_USER, kSettingsKey);
+        programSupport.programDir = "C:\\Tandemix\\Orbiscape\\";
+    }
+    void TearDown() override {
+        RegDeleteKeyA(HKEY_CURRENT_USER, kSettingsKey);
+        DeleteFileA(autostartLinkPath(kProductName).c_str());
+    }
+
+    static void store(const char* name, const void* bytes, DWORD size, DWORD type = REG_BINARY) {
+        ScopedRegKey key;
+        ASSERT_TRUE(registry::createKey(kSettingsKey, kProductName, key.receive()));
+        ASSERT_EQ(RegSetValueExA(key.get(), name, 0, type, static_cast<const BYTE*>(bytes), size), ERROR_SUCCESS);
+    }
+    static bool sameRecord(const ViewSettings& a, const ViewSettings& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+    static ViewSettings changedRecord(OutputIndex output, std::uint8_t marker) {
+        ViewSettings record = defaultOutputSettings(output);
+        record.cityTextSize = marker;
+        std::strcpy(record.mapName, "Scientific (20 km)");
+        return record;
+    }
+};
+
+}  // namespace
+
+TEST_F(SettingsStoreTest, WithoutAKeyTheDefaultsStay) {
+    outputSettings[OUTPUT_WALLPAPER].zoom = 1.5;
+    programOptions.timeBias = 30;
+    EXPECT_EQ(loadSettings(), kErrorSettingsKey);
+    EXPECT_TRUE(sameRecord(outputSettings[OUTPUT_WALLPAPER], defaultOutputSettings(OUTPUT_WALLPAPER)));
+    EXPECT_TRUE(sameRecord(outputSettings[OUTPUT_SCREENSAVER], defaultOutputSettings(OUTPUT_SCREENSAVER)));
+    EXPECT_EQ(programOptions.timeBias, 0);
+    ScopedRegKey key;
+    EXPECT_FALSE(registry::openKeyForReading(kSettingsKey, key.receive())) << "loading creates nothing";
+}
+
+TEST_F(SettingsStoreTest, TheFirstSaveWritesAllNineValues) {
+    loadSettings();
+    EXPECT_EQ(saveSettings(), 0);
+    ScopedRegKey key;
+    ASSERT_TRUE(registry::openKeyForReading(kSettingsKey, key.receive()));
+    char className[32] = "";
+    DWORD classLength = sizeof className;
+    DWORD valueCount = 0;
+    ASSERT_EQ(RegQueryInfoKeyA(key.get(), className, &classLength, nullptr, nullptr, nullptr, nullptr, &valueCount,
+                               nullptr, nullptr, nullptr, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_STREQ(className, "Orbiscape");
+    EXPECT_EQ(valueCount, 9u);
+    struct Expected {
+        const char* name;
+        DWORD size;
+    } values[] = {{"Options0", 1240}, {"Options1", 1240}, {"UseIdle", 4},  {"TimeBias", 4}, {"TransMove", 4},
+                  {"ShowOld", 4},     {"TrayIcon", 4},    {"MultiMon", 4}, {"CloudsMode", 4}};
+    for (const Expected& v : values) {
+        DWORD type = 0, size = 0;
+        ASSERT_EQ(RegQueryValueExA(key.get(), v.name, nullptr, &type, nullptr, &size), ERROR_SUCCESS) << v.name;
+        EXPECT_EQ(type, static_cast<DWORD>(REG_BINARY)) << v.name;
+        EXPECT_EQ(size, v.size) << v.name;
+    }
+}
+
+TEST_F(SettingsStoreTest, EachRecordIsTakenOnItsOwnMerits) {
+    ViewSettings oldVersion = changedRecord(OUTPUT_WALLPAPER, 30);
+    oldVersion.version = 1.0f;
+    ViewSettings screenSaver = changedRecord(OUTPUT_SCREENSAVER, 31);
+    store("Options0", &oldVersion, sizeof oldVersion);
+    store("Options1", &screenSaver, sizeof screenSaver);
+    ASSERT_EQ(loadSettings(), 0);
+    EXPECT_TRUE(sameRecord(outputSettings[OUTPUT_WALLPAPER], defaultOutputSettings(OUTPUT_WALLPAPER)));
+    EXPECT_TRUE(sameRecord(outputSettings[OUTPUT_SCREENSAVER], screenSaver));
+}
+
+TEST_F(SettingsStoreTest, ARecordOfTheWrongSizeIsIgnored) {
+    ViewSettings wallpaper = changedRecord(OUTPUT_WALLPAPER, 32);
+    store("Options0", &wallpaper, sizeof wallpaper - 1);
+    std::string longer(sizeof(ViewSettings) + 4, '\0');
+    std::memcpy(longer.data(), &wallpaper, sizeof wallpaper);
+    store("Options1", longer.data(), static_cast<DWORD>(longer.size()));
+    ASSERT_EQ(loadSettings(), 0);
+    EXPECT_TRUE(sameRecord(outputSettings[OUTPUT_WALLPAPER], defaultOutputSettings(OUTPUT_WALLPAPER)));
+    EXPECT_TRUE(sameRecord(outputSettings[OUTPUT_SCREENSAVER], defaultOutputSettings(OUTPUT_SCREENSAVER)));
+}
+
+TEST_F(SettingsStoreTest, OptionsAreReadWhateverTheirTypeButOnlyWithFourBytes) {
+    std::int32_t bias = -120;
+    store("TimeBias", &bias, sizeof bias, REG_DWORD);
+    std::int64_t tooLong = 5;
+    store("CloudsMode", &tooLong, sizeof tooLong);
+    std::int16_t tooShort = 0;
+    store("TrayIcon", &tooShort, sizeof tooShort);
+    ASSERT_EQ(loadSettings(), 0);
+    EXPECT_EQ(programOptions.timeBias, -120);
+    EXPECT_EQ(programOptions.cloudsMode, 0);
+    EXPECT_EQ(programOptions.trayIcon, 1);
+}
+
+TEST_F(SettingsStoreTest, SavedSettingsComeBack) {
+    loadSettings();
+    outputSettings[OUTPUT_WALLPAPER] = changedRecord(OUTPUT_WALLPAPER, 33);
+    outputSettings[OUTPUT_SCREENSAVER] = changedRecord(OUTPUT_SCREENSAVER, 34);
+    ProgramOptions changed{0, 60, -30, 0, 0, 1, 2};
+    programOptions = changed;
+    ViewSettings wallpaper = outputSettings[OUTPUT_WALLPAPER];
+    ViewSettings screenSaver = outputSettings[OUTPUT_SCREENSAVER];
+    saveSettings();
+    ASSERT_EQ(loadSettings(), 0);
+    EXPECT_TRUE(sameRecord(outputSettings[OUTPUT_WALLPAPER], wallpaper));
+    EXPECT_TRUE(sameRecord(outputSettings[OUTPUT_SCREENSAVER], screenSaver));
+    for (const ProgramOptionField& option : kProgramOptionFields)
+        EXPECT_EQ(programOptions.*option.field, changed.*option.field) << option.registryName;
+}
+
+TEST_F(SettingsStoreTest, TheShortcutFollowsTheActiveOutputs) {
+    std::string link = autostartLinkPath(kProductName);
+    loadSettings();
+    struct Case {
+        bool wallpaper, screenSaver, linked;
+    } cases[] = {{true, true, true}, {false, false, false}, {false, true, true}, {true, false, true},
+                 {false, false, false}};
+    for (const Case& c : cases) {
+        outputSettings[OUTPUT_WALLPAPER].active = c.wallpaper;
+        outputSettings[OUTPUT_SCREENSAVER].active = c.screenSaver;
+        EXPECT_EQ(saveSettings(), 0);
+        EXPECT_EQ(GetFileAttributesA(link.c_str()) != INVALID_FILE_ATTRIBUTES, c.linked)
+            << c.wallpaper << c.screenSaver;
+    }
+}

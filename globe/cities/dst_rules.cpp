@@ -1,0 +1,74 @@
+#include "globe/cities/dst_rules.h"
+
+#include "globe/cities/city_database.h"
+#include "globe/cities/local_time.h"
+
+int monthLengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+
+namespace {
+constexpr std::int64_t kDaySeconds = 86400;
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+}  // namespace
+
+void decideFebruaryLength(std::int64_t now) {
+    CalendarTime date{};
+    if (!breakDownUtc(now, date)) return;
+    date.dayOfMonth = 29;
+    date.month = 1;
+    makeLocalTime(date);
+    monthLengths[1] = date.month == 1 ? 29 : 28;
+}
+
+bool isValidDstRule(const char* rule) {
+    if (!rule) return false;
+    for (int i = 0; i < 6; ++i)
+        if (rule[i] == '\0') return false;
+    char kind = rule[0];
+    if (kind != 'O' && kind != 'F' && kind != 'L' && !(kind >= '1' && kind <= '9')) return false;
+    if (rule[1] < '0' || rule[1] > '6') return false;
+    if (!isDigit(rule[2]) || !isDigit(rule[3]) || !isDigit(rule[4]) || !isDigit(rule[5])) return false;
+    int month = (rule[4] - '0') * 10 + (rule[5] - '0');
+    return month >= 1 && month <= 12;
+}
+
+std::int64_t dstTransitionAt(const char* rule, std::int64_t now) {
+    if (!isValidDstRule(rule)) return -1;
+    CalendarTime date{};
+    if (!breakDownUtc(now, date)) return -1;
+    int weekday = rule[1] - '0';
+    int month = (rule[4] - '0') * 10 + (rule[5] - '0') - 1;
+    date.dayOfMonth = (rule[2] - '0') * 10 + (rule[3] - '0');
+    date.month = month;
+    date.hour = date.minute = date.second = 0;
+    date.daylightFlag = 0;
+
+    char kind = rule[0];
+    if (kind == 'O') return makeLocalTime(date);
+    if (kind == 'L') {
+        date.dayOfMonth = monthLengths[month];
+        std::int64_t t = makeLocalTime(date);
+        int w = date.weekday;
+        if (w < weekday) w += 7;
+        return t + (weekday - w) * kDaySeconds;
+    }
+    std::int64_t t = makeLocalTime(date);
+    int w = date.weekday;
+    int ahead = (weekday < w ? weekday + 7 : weekday) - w;
+    int weeks = kind == 'F' ? 0 : kind - '1';
+    return t + (7 * weeks + ahead) * kDaySeconds;
+}
+
+bool isDstActiveAt(const char* startRule, const char* endRule, std::int64_t now) {
+    if (!isValidDstRule(startRule) || !isValidDstRule(endRule)) return false;
+    std::int64_t a = dstTransitionAt(startRule, now);
+    std::int64_t b = dstTransitionAt(endRule, now);
+    if (a < b) return a <= now && now < b;
+    return now >= a || now < b;
+}
+
+std::int64_t dstTransition(const char* rule) { return dstTransitionAt(rule, cityNow()); }
+
+bool isDstActive(const char* startRule, const char* endRule) {
+    return isDstActiveAt(startRule, endRule, cityNow());
+}

@@ -1,0 +1,23 @@
+#pragma once
+// Daylight-saving rules of six characters KWDDMM: K the kind ("O" on DD.MM,
+// "F" first weekday W on or after DD.MM, "L" last weekday W of month MM, a
+// digit n the n-th weekday W on or after DD.MM), W 0 = Sunday .. 6, DD day,
+// MM month. The change happens at 00:00 of that date in the computer's zone.
+
+#include <cstdint>
+
+// Month lengths for "L" rules; February is decided once per run.
+extern int monthLengths[12];
+void decideFebruaryLength(std::int64_t now);
+
+// A rule the functions below can evaluate: six characters of the form above.
+bool isValidDstRule(const char* rule);
+
+// This year's change (the year of now, taken as UTC); -1 for an invalid rule.
+std::int64_t dstTransitionAt(const char* rule, std::int64_t now);
+// Daylight saving in force at now. An invalid rule means none.
+bool isDstActiveAt(const char* startRule, const char* endRule, std::int64_t now);
+
+// The same at the program's current time (UTC plus "TimeBias").
+std::int64_t dstTransition(const char* rule);
+bool isDstActive(const char* startRule, const char* endRule);

@@ -1,0 +1,85 @@
+#pragma once
+// Resource identifiers of Orbiscape.exe. Dialog controls are grouped per dialog.
+
+// Icons
+#define IDI_PROGRAM 201
+
+// Dialogs
+#define IDD_MAIN 500
+#define IDD_MAP_PROGRESS 501
+
+// The status line's controls; the code takes them from the status line itself.
+#ifdef RC_INVOKED
+#define IDC_STATUS_PROGRESS 1079
+#define IDC_STATUS_TEXT 1120
+#endif
+
+// Strings
+#define IDS_MAIN_WINDOW_FAILED 10
+#define IDS_MAP_FILE_FAILED 13
+#define IDS_WALLPAPER_FAILED 15
+#define IDS_SCREEN_SAVER_FAILED 16
+#define IDS_SCREEN_PREVIEW_FAILED 17
+#define IDS_MAP_PREVIEW_FAILED 18
+#define IDS_CONFIRM_DELETE 19
+#define IDS_PRESET_SAVE_FAILED 20
+#define IDS_PRESET_VERSION 21
+#define IDS_CAMERA_PATH_SAVE_FAILED 23
+
+// Commands shared by the tray menu, the system menu and the main dialog
+#define IDM_OPTIONS 40001
+#define IDM_SCREEN_SAVER 40002
+#define IDM_QUIT 40032
+#define IDM_UPDATE_NOW 40034
+
+#ifndef IDC_STATIC
+#define IDC_STATIC (-1)
+#endif
+
+// Help buttons of every dialog, and F1 in the main dialog
+#define IDC_HELP_BUTTON 9
+
+// Main dialog (IDD_MAIN): 1001..1099
+#define IDC_TABS 1001
+#define IDC_SCREEN_AREA_GROUP 1002
+#define IDC_SCREEN_AREA_PLACEHOLDER 1003
+#define IDC_RANDOM_POSITION 1004
+#define IDC_RANDOM_SIZE 1005
+#define IDC_MAP_AREA_GROUP 1006
+#define IDC_ZOOM_SLIDER 1007
+#define IDC_ZOOM_EDIT 1008
+#define IDC_MAP_AREA_PLACEHOLDER 1009
+#define IDC_VIEWPOINT_EDIT 1010
+#define IDC_ACTIVE_CHECK 1011
+#define IDC_INTERVAL_EDIT 1012
+#define IDC_INTERVAL_SPIN 1013
+#define IDC_INTERVAL_LABEL 1014
+#define IDC_DAY_VIEW 1015
+#define IDC_DAY_ADVANCED 1016
+#define IDC_NIGHT_VIEW 1017
+#define IDC_NIGHT_ADVANCED 1018
+#define IDC_CLOUDS 1019
+#define IDC_CLOUDS_ADVANCED 1020
+#define IDC_CITIES 1021
+#define IDC_CITIES_ADVANCED 1022
+#define IDC_BACKGROUND 1023
+#define IDC_BACKGROUND_ADVANCED 1024
+#define IDC_ANTI_ALIASING 1025
+#define IDC_ANTI_ALIASING_ADVANCED 1026
+#define IDC_PROJECTION_LIST 1027
+#define IDC_VIEW_SELECTED_AREA 1028
+#define IDC_VIEW_FROM_SUN 1029
+#define IDC_SUN_LATITUDE_EDIT 1030
+#define IDC_SUN_LATITUDE_LIST 1031
+#define IDC_SUN_LONGITUDE_EDIT 1032
+#define IDC_SUN_LONGITUDE_LIST 1033
+#define IDC_VIEW_CAMERA_PATH 1034
+#define IDC_DEFINE_PATH 1035
+#define IDC_VIEW_RANDOM_CAMERA 1036
+#define IDC_KEEP_VIEWPOINT 1037
+#define IDC_OPTIONS_BUTTON 1038
+#define IDC_PRESET_BUTTON 1039
+#define IDC_APPLY 1040
+#define IDC_VIEW_OPTIONS_GROUP 1041
+#define IDC_PROJECTION_GROUP 1042
+#define IDC_MAP_LIST 1046

@@ -1,0 +1,155 @@
+// Draws the program icons (a sunlit globe) and writes them as a Windows .ico
+// with 16, 32 and 48 pixel images in 32-bit colour with alpha.
+//   icon_maker OUT.ico
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+struct Bgra {
+    std::uint8_t b, g, r, a;
+};
+
+// A tiny value-noise field for the continents, the same on every run.
+double hashNoise(int x, int y) {
+    std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u + static_cast<std::uint32_t>(y) * 668265263u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return ((h ^ (h >> 16)) & 0xFFFF) / 65535.0;
+}
+
+double smoothNoise(double x, double y) {
+    int ix = static_cast<int>(std::floor(x)), iy = static_cast<int>(std::floor(y));
+    double fx = x - ix, fy = y - iy;
+    double sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
+    double top = hashNoise(ix, iy) + (hashNoise(ix + 1, iy) - hashNoise(ix, iy)) * sx;
+    double bottom = hashNoise(ix, iy + 1) + (hashNoise(ix + 1, iy + 1) - hashNoise(ix, iy + 1)) * sx;
+    return top + (bottom - top) * sy;
+}
+
+std::vector<Bgra> drawGlobe(int size) {
+    std::vector<Bgra> pixels(static_cast<size_t>(size) * size);
+    const double sunX = -0.55, sunY = -0.45, sunZ = 0.70;  // light from the upper left
+    const int samples = 4;                                 // 4 x 4 supersampling for a smooth rim
+    for (int py = 0; py < size; ++py) {
+        for (int px = 0; px < size; ++px) {
+            double r = 0, g = 0, b = 0, coverage = 0;
+            for (int sy = 0; sy < samples; ++sy) {
+                for (int sx = 0; sx < samples; ++sx) {
+                    double x = ((px + (sx + 0.5) / samples) / size) * 2 - 1;
+                    double y = ((py + (sy + 0.5) / samples) / size) * 2 - 1;
+                    x /= 0.94;
+                    y /= 0.94;
+                    double d2 = x * x + y * y;
+                    if (d2 > 1) continue;
+                    double z = std::sqrt(1 - d2);
+                    double lon = std::atan2(x, z) * 2.2, lat = std::asin(y) * 2.2;
+                    double land = smoothNoise(lon + 3.1, lat + 1.7) * 0.65 + smoothNoise(lon * 2.3, lat * 2.3) * 0.35;
+                    double light = std::max(0.0, x * sunX + y * sunY + z * sunZ);
+                    double day = std::min(1.0, light * 1.6 + 0.08);
+                    double cr, cg, cb;
+                    if (land > 0.55) {
+                        cr = 70 + 60 * (land - 0.55); cg = 140; cb = 60;
+                    } else {
+                        cr = 20; cg = 80 + 60 * land; cb = 190;
+                    }
+                    // City lights on the night side.
+                    double night = (1 - std::min(1.0, light * 4)) * (land > 0.6 ? 1 : 0) *
+                                   (hashNoise(static_cast<int>(lon * 9), static_cast<int>(lat * 9)) > 0.7 ? 1 : 0);
+                    r += cr * day + 255 * night * 0.8;
+                    g += cg * day + 200 * night * 0.8;
+                    b += cb * day + 90 * night * 0.8;
+                    coverage += 1;
+                }
+            }
+            Bgra& out = pixels[static_cast<size_t>(py) * size + px];
+            double n = samples * samples;
+            if (coverage > 0) {
+                out.r = static_cast<std::uint8_t>(std::min(255.0, r / coverage));
+                out.g = static_cast<std::uint8_t>(std::min(255.0, g / coverage));
+                out.b = static_cast<std::uint8_t>(std::min(255.0, b / coverage));
+            }
+            out.a = static_cast<std::uint8_t>(255 * coverage / n);
+        }
+    }
+    return pixels;
+}
+
+void put16(std::vector<std::uint8_t>& out, unsigned v) {
+    out.push_back(v & 0xFF);
+    out.push_back((v >> 8) & 0xFF);
+}
+void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    put16(out, v & 0xFFFF);
+    put16(out, v >> 16);
+}
+
+// One icon image: BITMAPINFOHEADER (height doubled for the AND mask), the
+// pixels bottom-up, then the 1-bit AND mask with rows padded to 4 bytes.
+std::vector<std::uint8_t> iconImage(int size) {
+    std::vector<Bgra> pixels = drawGlobe(size);
+    std::vector<std::uint8_t> out;
+    put32(out, 40);
+    put32(out, size);
+    put32(out, size * 2);
+    put16(out, 1);
+    put16(out, 32);
+    put32(out, 0);
+    int maskStride = ((size + 31) / 32) * 4;
+    put32(out, size * size * 4 + maskStride * size);
+    put32(out, 0);
+    put32(out, 0);
+    put32(out, 0);
+    put32(out, 0);
+    for (int y = size - 1; y >= 0; --y)
+        for (int x = 0; x < size; ++x) {
+            const Bgra& p = pixels[static_cast<size_t>(y) * size + x];
+            out.insert(out.end(), {p.b, p.g, p.r, p.a});
+        }
+    for (int y = size - 1; y >= 0; --y) {
+        std::vector<std::uint8_t> row(maskStride, 0);
+        for (int x = 0; x < size; ++x)
+            if (pixels[static_cast<size_t>(y) * size + x].a == 0) row[x / 8] |= 0x80 >> (x % 8);
+        out.insert(out.end(), row.begin(), row.end());
+    }
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: icon_maker OUT.ico\n");
+        return 2;
+    }
+    const int sizes[] = {16, 32, 48};
+    std::vector<std::vector<std::uint8_t>> images;
+    for (int size : sizes) images.push_back(iconImage(size));
+    std::vector<std::uint8_t> file;
+    put16(file, 0);
+    put16(file, 1);
+    put16(file, static_cast<unsigned>(images.size()));
+    std::uint32_t offset = 6 + 16 * static_cast<std::uint32_t>(images.size());
+    for (size_t i = 0; i < images.size(); ++i) {
+        file.push_back(static_cast<std::uint8_t>(sizes[i]));
+        file.push_back(static_cast<std::uint8_t>(sizes[i]));
+        file.push_back(0);
+        file.push_back(0);
+        put16(file, 1);
+        put16(file, 32);
+        put32(file, static_cast<std::uint32_t>(images[i].size()));
+        put32(file, offset);
+        offset += static_cast<std::uint32_t>(images[i].size());
+    }
+    for (const auto& image : images) file.insert(file.end(), image.begin(), image.end());
+    FILE* out = std::fopen(argv[1], "wb");
+    if (!out) {
+        std::perror(argv[1]);
+        return 1;
+    }
+    bool ok = std::fwrite(file.data(), 1, file.size(), out) == file.size();
+    ok = std::fclose(out) == 0 && ok;
+    return ok ? 0 : 1;
+}
