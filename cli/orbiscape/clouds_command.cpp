@@ -25,7 +25,9 @@ const char kUsage[] =
     "  transform  Clouds.dat -> \"Clouds (0 km).map\" and its preview; --from first\n"
     "             copies FILE of DIR (e.g. Clouds.int) to Clouds.dat\n"
     "  generate   \"Clouds (0 km).map\" -> \"Clouds (N km).map\"\n"
-    "  download   the composite from HOST (default " "www.ssec.wisc.edu" ") into Clouds.net\n";
+    "  download   the composite from HOST (default "
+    "www.ssec.wisc.edu"
+    ") into Clouds.net\n";
 
 int usage() {
     std::fputs(kUsage, stderr);
@@ -47,7 +49,9 @@ struct PrintedStatus {
     ~PrintedStatus() { statusWindow = nullptr; }
 };
 
-int exitCode(int result) { return result > 0 && result < 256 ? result : kExitFailure; }
+int exitCode(int result) {
+    return result > 0 && result < 256 ? result : kExitFailure;
+}
 }  // namespace
 
 int runCloudsCommand(int argc, char** argv) {

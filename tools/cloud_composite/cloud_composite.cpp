@@ -24,7 +24,8 @@ constexpr int kClearBelow = 32;
 
 void fill(platform::IndexedImage& image, int x0, int y0, int x1, int y1, int index) {
     for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x) image.pixels[static_cast<size_t>(y) * image.stride + x] = static_cast<std::uint8_t>(index);
+        for (int x = x0; x <= x1; ++x)
+            image.pixels[static_cast<size_t>(y) * image.stride + x] = static_cast<std::uint8_t>(index);
 }
 
 // Bilinear cover at a longitude and a latitude (degrees, latitude growing
@@ -47,7 +48,9 @@ double coverAt(const platform::Image& alpha, double lon, double lat) {
 
 // The centre of the span of projected offsets that the transformation's cut
 // toward zero maps onto pixel offset d.
-double sampleCentre(int d) { return d > 0 ? d + 0.5 : d < 0 ? d - 0.5 : 0.0; }
+double sampleCentre(int d) {
+    return d > 0 ? d + 0.5 : d < 0 ? d - 0.5 : 0.0;
+}
 }  // namespace
 
 int drawCloudComposite(const platform::Image& alpha, platform::IndexedImage* composite) {

@@ -37,9 +37,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     platform::FileHandle out = platform::openFile(argv[2], platform::OpenMode::CreateTruncate);
-    bool ok = out != platform::kInvalidFile &&
-              platform::writeFile(out, gif.data(), static_cast<std::int32_t>(gif.size())) ==
-                  static_cast<std::int32_t>(gif.size());
+    bool ok =
+        out != platform::kInvalidFile && platform::writeFile(out, gif.data(), static_cast<std::int32_t>(gif.size())) ==
+                                             static_cast<std::int32_t>(gif.size());
     if (out != platform::kInvalidFile) platform::closeFile(out);
     if (!ok) {
         std::fprintf(stderr, "make_cloud_composite: cannot write %s\n", argv[2]);

@@ -42,9 +42,15 @@ std::string smallComposite() {
 }
 
 TEST(CloudsCommand, UsageErrors) {
-    for (auto args : std::vector<std::vector<std::string>>{
-             {}, {"fly"}, {"generate"}, {"generate", "0"}, {"generate", "10km"}, {"transform", "5"},
-             {"transform", "--dir"}, {"download", "--from", "x"}, {"generate", "10", "--host", "h"}}) {
+    for (auto args : std::vector<std::vector<std::string>>{{},
+                                                           {"fly"},
+                                                           {"generate"},
+                                                           {"generate", "0"},
+                                                           {"generate", "10km"},
+                                                           {"transform", "5"},
+                                                           {"transform", "--dir"},
+                                                           {"download", "--from", "x"},
+                                                           {"generate", "10", "--host", "h"}}) {
         std::vector<std::string> words = {"clouds"};
         words.insert(words.end(), args.begin(), args.end());
         std::vector<char*> argv;

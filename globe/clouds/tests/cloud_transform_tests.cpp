@@ -43,7 +43,8 @@ struct Composite {
     }
     void fill(int x0, int y0, int x1, int y1, const std::function<int(int, int)>& index) {
         for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) px[static_cast<size_t>(y) * width + x] = static_cast<std::uint8_t>(index(x, y));
+            for (int x = x0; x <= x1; ++x)
+                px[static_cast<size_t>(y) * width + x] = static_cast<std::uint8_t>(index(x, y));
     }
     std::string gif() const { return testing_support::makeGif(width, height, palette, px); }
     platform::IndexedImage decoded() const {
@@ -288,12 +289,10 @@ TEST_F(TransformTest, DateLineSeamRepair) {
     struct Case {
         std::uint8_t before[4], after[4];
     } cases[] = {
-        {{200, 0, 100, 7}, {200, 150, 100, 7}},  // from the right neighbour
-        {{200, 0, 0, 100}, {200, 150, 125, 100}}, // from the one after, then the second pixel too
-        {{0, 90, 0, 110}, {0, 90, 100, 110}},   // only the second pixel
-        {{50, 90, 0, 110}, {50, 90, 100, 110}},
-        {{0, 0, 0, 9}, {0, 0, 4, 9}},
-        {{9, 8, 7, 6}, {9, 8, 7, 6}},
+        {{200, 0, 100, 7}, {200, 150, 100, 7}},    // from the right neighbour
+        {{200, 0, 0, 100}, {200, 150, 125, 100}},  // from the one after, then the second pixel too
+        {{0, 90, 0, 110}, {0, 90, 100, 110}},      // only the second pixel
+        {{50, 90, 0, 110}, {50, 90, 100, 110}},   {{0, 0, 0, 9}, {0, 0, 4, 9}}, {{9, 8, 7, 6}, {9, 8, 7, 6}},
     };
     for (const Case& c : cases) {
         // A 4 x 3 map whose row 1 starts right after the given last byte of row 0.
