@@ -1,0 +1,143 @@
+#pragma once
+// The plant's two pictures and the few drawing operations that make them.
+// Both pictures keep the device-independent bitmap row layout (bottom row
+// first, rows padded to 4 bytes), so the Windows server hands them to the
+// system as they are and a BMP file is a header plus these bytes. All drawing
+// is integer arithmetic: the same picture comes out on every target.
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+
+struct Rgb {
+    std::uint8_t red;
+    std::uint8_t green;
+    std::uint8_t blue;
+    bool operator==(const Rgb&) const = default;
+};
+
+struct PixelPoint {
+    std::int32_t x;
+    std::int32_t y;
+};
+
+struct ScreenRect {
+    std::int32_t left;
+    std::int32_t top;
+    std::int32_t right;
+    std::int32_t bottom;
+    std::int32_t width() const { return right - left; }
+    std::int32_t height() const { return bottom - top; }
+    bool operator==(const ScreenRect&) const = default;
+};
+
+// The smallest rectangle holding both; an empty one (no area) adds nothing.
+ScreenRect unionRect(const ScreenRect& a, const ScreenRect& b);
+
+// Larger pictures are refused: a plant is never drawn bigger than a screen,
+// and width x height x 3 must stay far inside 32 bits.
+inline constexpr std::int32_t kMaxPictureSide = 16384;
+
+// A 24-bit colour picture, pixels blue, green, red. Pure black is transparent.
+class Picture {
+public:
+    Picture() = default;
+    // A moved-from picture is empty, never a size without pixels.
+    Picture(Picture&& other) noexcept { *this = std::move(other); }
+    Picture& operator=(Picture&& other) noexcept {
+        if (this != &other) {
+            bits_ = std::move(other.bits_);
+            width_ = other.width_;
+            height_ = other.height_;
+            stride_ = other.stride_;
+            other.width_ = other.height_ = 0;
+            other.stride_ = 0;
+        }
+        return *this;
+    }
+    // Black, width x height (either may be 0). False when the size is
+    // negative or too large or there is no memory; the picture is then empty.
+    bool create(std::int32_t width, std::int32_t height);
+    void release();
+
+    std::int32_t width() const { return width_; }
+    std::int32_t height() const { return height_; }
+    std::uint32_t stride() const { return stride_; }
+    std::uint32_t byteSize() const { return stride_ * static_cast<std::uint32_t>(height_); }
+    const std::uint8_t* bits() const { return bits_.get(); }
+    std::uint8_t* bits() { return bits_.get(); }
+
+    // Outside the picture: black, and setting does nothing.
+    Rgb pixel(std::int32_t x, std::int32_t y) const;
+    void setPixel(std::int32_t x, std::int32_t y, Rgb colour);
+    void fill(Rgb colour);
+    // Pixels x0 <= x < x1 of row y, clipped.
+    void fillSpan(std::int32_t y, std::int32_t x0, std::int32_t x1, Rgb colour);
+
+private:
+    std::uint8_t* row(std::int32_t y) const { return bits_.get() + (height_ - 1 - y) * stride_; }
+    std::unique_ptr<std::uint8_t[]> bits_;
+    std::int32_t width_ = 0;
+    std::int32_t height_ = 0;
+    std::uint32_t stride_ = 0;
+};
+
+// A monochrome mask, one bit per pixel, most significant bit leftmost, with
+// the palette (black, white): bit 1 = white = transparent, bit 0 = plant.
+class Mask {
+public:
+    Mask() = default;
+    // A moved-from picture is empty, never a size without pixels.
+    Mask(Mask&& other) noexcept { *this = std::move(other); }
+    Mask& operator=(Mask&& other) noexcept {
+        if (this != &other) {
+            bits_ = std::move(other.bits_);
+            width_ = other.width_;
+            height_ = other.height_;
+            stride_ = other.stride_;
+            other.width_ = other.height_ = 0;
+            other.stride_ = 0;
+        }
+        return *this;
+    }
+    // All white. False as for Picture::create.
+    bool create(std::int32_t width, std::int32_t height);
+    void release();
+
+    std::int32_t width() const { return width_; }
+    std::int32_t height() const { return height_; }
+    std::uint32_t stride() const { return stride_; }
+    std::uint32_t byteSize() const { return stride_ * static_cast<std::uint32_t>(height_); }
+    const std::uint8_t* bits() const { return bits_.get(); }
+
+    // Outside the mask: white.
+    bool white(std::int32_t x, std::int32_t y) const;
+    void setWhite(std::int32_t x, std::int32_t y, bool white);
+
+private:
+    std::unique_ptr<std::uint8_t[]> bits_;
+    std::int32_t width_ = 0;
+    std::int32_t height_ = 0;
+    std::uint32_t stride_ = 0;
+};
+
+// Fills the polygon by the nonzero winding rule (pixels whose centres lie
+// inside) and draws its closed one-pixel outline in the same colour, as a
+// polygon drawn with a pen and brush of one colour looks. Two points give the
+// segment with both ends; fewer give nothing.
+void fillPolygon(Picture& picture, const PixelPoint* points, std::uint32_t count, Rgb colour);
+
+// A one-pixel line from `from` up to but not including `to`.
+void drawLine(Picture& picture, PixelPoint from, PixelPoint to, Rgb colour);
+
+// Stretches the whole source over the whole destination, each destination
+// pixel taking the source pixel under its centre (rows and columns are
+// dropped or repeated, colours never blended).
+void stretchPicture(const Picture& source, Picture& destination);
+
+// Copies source into destination with its top-left corner at (x, y), clipped.
+void copyPicture(const Picture& source, Picture& destination, std::int32_t x, std::int32_t y);
+
+// The mask of a colour picture: white where the picture is black, black
+// elsewhere. The mask must have the picture's size.
+void buildMask(const Picture& picture, Mask& mask);
