@@ -14,6 +14,13 @@ std::uint32_t SpeciesBuilder::addBytes(const void* data, std::size_t length) {
     return offset;
 }
 
+std::uint32_t SpeciesBuilder::appendUnaligned(const void* data, std::size_t length) {
+    auto offset = static_cast<std::uint32_t>(bytes_.size());
+    const auto* in = static_cast<const std::uint8_t*>(data);
+    bytes_.insert(bytes_.end(), in, in + length);
+    return offset;
+}
+
 std::uint32_t SpeciesBuilder::addCurve(const std::vector<CurvePoint>& points, double repeatCount, double repeatStart,
                                        double repeatEnd) {
     Curve head{static_cast<double>(points.size()), repeatCount, repeatStart, repeatEnd};

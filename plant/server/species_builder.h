@@ -17,6 +17,9 @@ public:
     std::uint32_t size() const { return static_cast<std::uint32_t>(bytes_.size()); }
 
     std::uint32_t addBytes(const void* data, std::size_t length);
+    // Right after the previous bytes: for parts of one record (rules after
+    // their node type, faces after their mesh, entries after a table head).
+    std::uint32_t appendUnaligned(const void* data, std::size_t length);
     template <class Record>
     std::uint32_t add(const Record& record) {
         return addBytes(&record, sizeof(Record));
