@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "cli/leafkeeper-sim/render_options.h"
 #include "plant/server/plant_file.h"
 #include "plant/server/simulation.h"
 
@@ -27,6 +28,7 @@ struct Options {
     double water = 0, fertilizer = 0, light = 0, temperature = 0;
     bool acs = false, save = false;
     const char* output = nullptr;
+    RenderOptions render;
 };
 
 int usage() {
@@ -63,6 +65,7 @@ bool parse(int argc, char** argv, Options& o) {
         else if (arg == "--light") { if (!(value = next()) || !parseReal(value, o.light)) return false; o.setLight = true; }
         else if (arg == "--temperature") { if (!(value = next()) || !parseReal(value, o.temperature)) return false; o.setTemperature = true; }
         else if (arg == "--output") { if (!(o.output = next())) return false; o.save = true; }
+        else if (int taken = parseRenderOption(argc, argv, i, o.render)) { if (taken < 0) return false; }
         else if (!arg.empty() && arg[0] != '-' && !o.file) o.file = argv[i];
         else return false;
     }
@@ -98,7 +101,7 @@ void report(const Plant& plant) {
 
 int main(int argc, char** argv) {
     Options o;
-    if (!parse(argc, argv, o)) return usage();
+    if (!parse(argc, argv, o)) return printRenderUsage(usage());
     Plant plant;
     int result = loadPlantFile(plant, o.file);
     if (result != PLANT_OK) {
@@ -114,12 +117,15 @@ int main(int argc, char** argv) {
     if (o.acs) h.flags |= PF_ACS;
     unsigned long every = o.every ? o.every : std::max<unsigned long>(1, 86400ul / h.stepSeconds);
 
+    if (o.render.every) every = o.render.every;
     report(plant);
+    if (renderProgress(plant, o.render, 0)) result = 1;
     for (unsigned long done = 0; done < o.steps;) {
         unsigned long chunk = std::min(every, o.steps - done);
         simulateSteps(plant, static_cast<std::uint32_t>(chunk));
         done += chunk;
         report(plant);
+        if (renderProgress(plant, o.render, done)) result = 1;
     }
     if (o.save) {
         if (o.output) plant.fileName = o.output;
@@ -128,6 +134,7 @@ int main(int argc, char** argv) {
             result = 1;
         }
     }
+    if (renderFinal(plant, o.render)) result = 1;
     std::printf("steps=%lu nodes=%u water=%.4f fertilizer=%.4f health=%.4f\n", o.steps, h.nodeCount, h.water,
                 h.fertilizer, plantHealth(plant));
     return result;

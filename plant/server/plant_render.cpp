@@ -146,7 +146,7 @@ void mixingWeights(const Plant& plant, const NodeShape& shape, double m, double 
 }  // namespace
 
 int renderPlant(Plant& plant, const RenderScreen& screen, PlantPictures& drawing, RenderStopCheck stop,
-                void* stopContext) {
+                void* stopContext, RenderStats* stats) {
     drawing.picture.release();
     drawing.mask.release();
     drawing.rect = {0, 0, 0, 0};
@@ -190,6 +190,7 @@ int renderPlant(Plant& plant, const RenderScreen& screen, PlantPictures& drawing
     // Second pass, back to front. A face without a normal keeps the side of
     // the last face that had one.
     bool front = true;
+    std::uint32_t faceCount = 0;
     for (std::uint32_t s = 0; s < sorted; ++s) {
         if (stopped()) return RENDER_STOPPED;
         const PlantNode& node = plant.node(work.nodes[s].item);
@@ -211,6 +212,7 @@ int renderPlant(Plant& plant, const RenderScreen& screen, PlantPictures& drawing
             at += sizeof(MeshFace) + std::uint64_t{face.cornerCount} * 4;
         }
         sortByKey(work.faces.get(), mesh.faceCount);
+        faceCount += mesh.faceCount;
 
         for (std::uint32_t f = 0; f < mesh.faceCount; ++f) {
             const std::uint32_t faceOffset = work.faces[f].item;
@@ -270,6 +272,7 @@ int renderPlant(Plant& plant, const RenderScreen& screen, PlantPictures& drawing
     drawing.picture = std::move(picture);
     drawing.mask = std::move(mask);
     drawing.rect = rect;
+    if (stats) *stats = {sorted, faceCount};
     return RENDER_DONE;
 }
 

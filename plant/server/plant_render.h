@@ -36,12 +36,18 @@ enum RenderResult : int {
 // Asked before every node; true abandons the drawing.
 using RenderStopCheck = bool (*)(void* context);
 
+// What a finished drawing contained, for tools and benchmarks.
+struct RenderStats {
+    std::uint32_t nodes;
+    std::uint32_t faces;
+};
+
 // Draws the plant into `drawing` (new pictures and rectangle) and stores the
 // limited plantScale in the header. On any result but RENDER_DONE `drawing`
 // is left empty and the header's scale unchanged. The server then shows the
 // drawing with replacePictures when drawing is allowed.
 int renderPlant(Plant& plant, const RenderScreen& screen, PlantPictures& drawing, RenderStopCheck stop = nullptr,
-                void* stopContext = nullptr);
+                void* stopContext = nullptr, RenderStats* stats = nullptr);
 
 // Puts a finished drawing in place of the shown pictures (which `drawing`
 // receives, to be released by the caller outside any lock) and returns the

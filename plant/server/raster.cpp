@@ -27,7 +27,7 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b) {  // b > 0
 std::int64_t ceilDiv(std::int64_t a, std::int64_t b) { return -floorDiv(-a, b); }
 
 struct Crossing {
-    std::int64_t firstPixel;  // first pixel whose centre lies right of the edge
+    std::int64_t firstPixel;  // first pixel right of the edge (or on it)
     std::int32_t direction;
 };
 
@@ -175,7 +175,9 @@ void fillPolygon(Picture& picture, const PixelPoint* points, std::uint32_t count
             crossings = heapCrossings.get();
         }
         for (std::int64_t y = top; y < bottom; ++y) {
-            // Rows are sampled at their centres y + 1/2.
+            // Pixel (x, y) is sampled at the point (x, y), the same position
+            // the outline gives a point: sampling at pixel centres instead
+            // leaves holes between the fill and the outline of right edges.
             std::uint32_t found = 0;
             for (std::uint32_t k = 0; k < count; ++k) {
                 PixelPoint a = points[k], b = points[(k + 1) % count];
@@ -187,11 +189,10 @@ void fillPolygon(Picture& picture, const PixelPoint* points, std::uint32_t count
                     std::swap(ay, by);
                 }
                 if (y < ay || y >= by) continue;
-                // Edge x at the row centre is n / d; the first pixel centre at
-                // or right of it is ceil(n / d - 1/2).
-                std::int64_t d = 2 * (by - ay);
-                std::int64_t n = ax * d + (2 * (y - ay) + 1) * (bx - ax);
-                crossings[found++] = {ceilDiv(2 * n - d, 2 * d), direction};
+                // The edge crosses the row at x = n / d; pixels from ceil(n / d) on lie right of it.
+                std::int64_t d = by - ay;
+                std::int64_t n = ax * d + (y - ay) * (bx - ax);
+                crossings[found++] = {ceilDiv(n, d), direction};
             }
             std::sort(crossings, crossings + found,
                       [](const Crossing& l, const Crossing& r) { return l.firstPixel < r.firstPixel; });

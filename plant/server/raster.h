@@ -121,10 +121,11 @@ private:
     std::uint32_t stride_ = 0;
 };
 
-// Fills the polygon by the nonzero winding rule (pixels whose centres lie
-// inside) and draws its closed one-pixel outline in the same colour, as a
-// polygon drawn with a pen and brush of one colour looks. Two points give the
-// segment with both ends; fewer give nothing.
+// Fills the polygon by the nonzero winding rule and draws its closed
+// one-pixel outline in the same colour, as a polygon drawn with a pen and
+// brush of one colour looks. Pixel (x, y) is filled when the point (x, y) lies
+// inside, left and top edges included, right and bottom edges left to the
+// outline. Two points give the segment with both ends; fewer give nothing.
 void fillPolygon(Picture& picture, const PixelPoint* points, std::uint32_t count, Rgb colour);
 
 // A one-pixel line from `from` up to but not including `to`.

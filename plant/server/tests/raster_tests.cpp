@@ -47,7 +47,8 @@ TEST(FillPolygon, RectangleCoversItsInteriorAndBothOutlineEdges) {
 }
 
 // A five-pointed star drawn in one stroke crosses itself; the nonzero rule
-// fills the pentagon in the middle that the even-odd rule would leave open.
+// fills the pentagon in the middle that the even-odd rule would leave open,
+// and no pixel between the fill and the outline of a sloping edge stays black.
 TEST(FillPolygon, SelfCrossingStarUsesTheNonzeroRule) {
     Picture p = blank(11, 11);
     const PixelPoint star[] = {{5, 0}, {8, 10}, {0, 3}, {10, 3}, {2, 10}};
@@ -57,11 +58,11 @@ TEST(FillPolygon, SelfCrossingStarUsesTheNonzeroRule) {
         ".....#.....",
         "....###....",
         "###########",
-        ".#######.#.",
+        ".#########.",
         "..#######..",
         "...#####...",
         "...#####...",
-        "..###.##...",
+        "...##.##...",
         "..##...##..",
         "..#.....#..",
     };
