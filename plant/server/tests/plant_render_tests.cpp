@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "plant/server/tests/drawable_species.h"
 
 namespace {
@@ -246,6 +248,51 @@ TEST(RescalePictures, StretchesToTheNewSizeAndRebuildsTheMask) {
     EXPECT_EQ(p.picture.pixel(7, 0), (Rgb{1, 2, 3}));
     EXPECT_EQ(p.picture.pixel(5, 0), kBlack);
     expectMaskMatches(p);
+}
+
+}  // namespace
+
+namespace {
+
+std::uint32_t fnv1a(const std::uint8_t* bytes, std::uint32_t count) {
+    std::uint32_t h = 2166136261u;
+    for (std::uint32_t i = 0; i < count; ++i) h = (h ^ bytes[i]) * 16777619u;
+    return h;
+}
+
+// The same drawing must come out on every target: leaves turned at odd
+// angles and sizes, shaded by their angle to a slanting light, give many
+// truncations of computed coordinates and lightness. The checksum was taken
+// natively; the Windows build of this test must reproduce it exactly.
+TEST(RenderPlant, PicturesAreTheSameOnEveryTarget) {
+    DrawableSpecies species;
+    {
+        CompactCurveRef shade{species.b.addCurve({{-1.0, -0.3}, {1.0, 0.25}}), 1, 1};
+        Appearance a = species.b.read<Appearance>(species.appearance);
+        a.shadeByLight = shade;
+        species.b.patch(species.appearance, a);
+        PlantHeader& h = species.b.header();
+        h.lightDirection = {0.48, -0.6, 0.64};
+        h.brightness = 0.037;
+        h.plantScale = 3.3;
+    }
+    std::vector<PlantNode> nodes = {rootNode()};
+    for (int i = 0; i < 9; ++i) {
+        double turn = 0.7 * i + 0.1, tilt = 0.25 * i - 1.0;
+        PlantNode n = leafAt(species, {std::sin(1.3 * i), 0.37 * i - 1.5, 0.21 * i}, 0.6 + 0.11 * i);
+        // An orthonormal frame turned about z by `turn` and about the new y by `tilt`.
+        Vec3 x{std::cos(turn), std::sin(turn), 0.0}, y{-std::sin(turn), std::cos(turn), 0.0}, z{0, 0, 1};
+        n.axis0 = std::cos(tilt) * x + (-std::sin(tilt)) * z;
+        n.axis1 = y;
+        n.axis2 = std::sin(tilt) * x + std::cos(tilt) * z;
+        nodes.push_back(n);
+    }
+    Plant plant;
+    ASSERT_TRUE(plant_test::adopt(plant, species, nodes));
+    PlantPictures d;
+    ASSERT_EQ(renderPlant(plant, kScreen, d), RENDER_DONE);
+    EXPECT_EQ(d.rect, (ScreenRect{23, -65, 189, 51}));
+    EXPECT_EQ(fnv1a(d.picture.bits(), d.picture.byteSize()), 2842506036u);
 }
 
 }  // namespace
