@@ -1,6 +1,6 @@
 // leafkeeper-sim FILE.PLT [--steps N] [--seed S] [--water W] [--fertilizer F]
 //                [--light L] [--temperature T] [--acs] [--save]
-//                [--every N] [--output OTHER.PLT]
+//                [--no-acs] [--types] [--every N] [--output OTHER.PLT]
 // Advances a plant as the server would and prints, every N steps (a day of
 // steps by default), its age, node count, water, fertilizer and health. The
 // care options are set once before the first step, as the care dialog does.
@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "cli/leafkeeper-sim/render_options.h"
@@ -26,7 +27,7 @@ struct Options {
     unsigned long every = 0;
     bool setWater = false, setFertilizer = false, setLight = false, setTemperature = false;
     double water = 0, fertilizer = 0, light = 0, temperature = 0;
-    bool acs = false, save = false;
+    bool acs = false, noAcs = false, save = false, types = false;
     const char* output = nullptr;
     RenderOptions render;
 };
@@ -34,7 +35,8 @@ struct Options {
 int usage() {
     std::fprintf(stderr,
                  "usage: leafkeeper-sim FILE.PLT [--steps N] [--seed S] [--water W] [--fertilizer F] [--light L]\n"
-                 "                      [--temperature T] [--acs] [--save] [--every N] [--output OTHER.PLT]\n");
+                 "                      [--temperature T] [--acs] [--no-acs] [--save] [--types] [--every N]\n"
+                 "                      [--output OTHER.PLT]\n");
     return 2;
 }
 
@@ -56,6 +58,8 @@ bool parse(int argc, char** argv, Options& o) {
         auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
         const char* value = nullptr;
         if (arg == "--acs") o.acs = true;
+        else if (arg == "--no-acs") o.noAcs = true;
+        else if (arg == "--types") o.types = true;
         else if (arg == "--save") o.save = true;
         else if (arg == "--steps") { if (!(value = next()) || !parseUnsigned(value, o.steps)) return false; }
         else if (arg == "--seed") { if (!(value = next()) || !parseUnsigned(value, o.seed)) return false; }
@@ -115,6 +119,7 @@ int main(int argc, char** argv) {
     if (o.setLight) h.light = o.light;
     if (o.setTemperature) h.temperature = o.temperature;
     if (o.acs) h.flags |= PF_ACS;
+    if (o.noAcs) h.flags &= ~PF_ACS;
     unsigned long every = o.every ? o.every : std::max<unsigned long>(1, 86400ul / h.stepSeconds);
 
     if (o.render.every) every = o.render.every;
@@ -126,6 +131,14 @@ int main(int argc, char** argv) {
         done += chunk;
         report(plant);
         if (renderProgress(plant, o.render, done)) result = 1;
+    }
+    if (o.types) {
+        // Node types are known by their offsets in the species data.
+        std::map<std::int32_t, std::uint32_t> counts;
+        for (std::uint32_t i = 1; i < h.nodeCount; ++i) ++counts[plant.node(i).nodeType];
+        std::printf("node types:");
+        for (const auto& [type, count] : counts) std::printf(" @%d=%u", type, count);
+        std::printf("\n");
     }
     if (o.save) {
         if (o.output) plant.fileName = o.output;

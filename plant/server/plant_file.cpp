@@ -24,19 +24,6 @@ std::uint64_t* allocateZeroed(std::uint64_t bytes) {
     return new (std::nothrow) std::uint64_t[static_cast<std::size_t>(words)]();
 }
 
-// Reads exactly count bytes in pieces the platform's 32-bit count can carry.
-bool readExactly(platform::FileHandle file, void* destination, std::uint64_t count) {
-    auto* out = static_cast<std::uint8_t*>(destination);
-    while (count > 0) {
-        std::int32_t piece = static_cast<std::int32_t>(std::min<std::uint64_t>(count, 1u << 30));
-        std::int32_t got = platform::readFile(file, out, piece);
-        if (got != piece) return false;
-        out += piece;
-        count -= static_cast<std::uint64_t>(piece);
-    }
-    return true;
-}
-
 bool writeAll(platform::FileHandle file, const void* source, std::uint64_t count) {
     auto* in = static_cast<const std::uint8_t*>(source);
     while (count > 0) {
@@ -104,6 +91,99 @@ void Plant::closeGap(std::uint32_t index) {
     std::memset(base + static_cast<std::size_t>(count) * nodeStride_, 0, nodeStride_);
 }
 
+namespace {
+
+// Where a plant's bytes come from: the file, or memory for the fuzz target.
+class PlantSource {
+public:
+    virtual ~PlantSource() = default;
+    virtual std::int32_t read(void* destination, std::int32_t count) = 0;
+    virtual bool seek(std::int64_t position) = 0;
+    virtual std::int64_t size() = 0;
+};
+
+class FileSource : public PlantSource {
+public:
+    explicit FileSource(platform::FileHandle file) : file_(file) {}
+    std::int32_t read(void* destination, std::int32_t count) override {
+        return platform::readFile(file_, destination, count);
+    }
+    bool seek(std::int64_t position) override { return platform::seekFile(file_, position); }
+    std::int64_t size() override { return platform::fileSize(file_); }
+
+private:
+    platform::FileHandle file_;
+};
+
+class MemorySource : public PlantSource {
+public:
+    MemorySource(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    std::int32_t read(void* destination, std::int32_t count) override {
+        std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(count), size_ - position_);
+        if (n) std::memcpy(destination, data_ + position_, n);
+        position_ += n;
+        return static_cast<std::int32_t>(n);
+    }
+    bool seek(std::int64_t position) override {
+        if (position < 0 || static_cast<std::uint64_t>(position) > size_) return false;
+        position_ = static_cast<std::size_t>(position);
+        return true;
+    }
+    std::int64_t size() override { return static_cast<std::int64_t>(size_); }
+
+private:
+    const std::uint8_t* data_;
+    std::size_t size_;
+    std::size_t position_ = 0;
+};
+
+// Reads exactly count bytes in pieces the platform's 32-bit count can carry.
+bool readExactly(PlantSource& source, void* destination, std::uint64_t count) {
+    auto* out = static_cast<std::uint8_t*>(destination);
+    while (count > 0) {
+        std::int32_t piece = static_cast<std::int32_t>(std::min<std::uint64_t>(count, 1u << 30));
+        if (source.read(out, piece) != piece) return false;
+        out += piece;
+        count -= static_cast<std::uint64_t>(piece);
+    }
+    return true;
+}
+
+// Steps 3 to 5 of loading, and the checks of every size against the bytes
+// really present: a short file is refused instead of read past its end.
+int loadFromSource(Plant& plant, PlantSource& source) {
+    std::uint8_t preview[kPlantPreviewBytes];
+    std::int32_t got = source.read(preview, sizeof(preview));
+    std::int64_t length = source.size();
+    if (got < 0 || length < 0) return PLANT_FIRST_READ_FAILED;
+    // Too short to hold the fixed fields: the header cannot be read.
+    if (static_cast<std::uint32_t>(got) < kSpeciesDataStart) return PLANT_HEADER_READ_FAILED;
+    std::uint32_t headerSize = readUint32(preview + offsetof(PlantHeader, headerSize));
+    std::uint32_t recordSize = readUint32(preview + offsetof(PlantHeader, nodeRecordSize));
+    std::uint32_t nodeCount = readUint32(preview + offsetof(PlantHeader, nodeCount));
+    if (headerSize < kSpeciesDataStart || recordSize < kPlantNodeFixedBytes || recordSize > kMaxNodeRecordSize ||
+        nodeCount < 1)
+        return PLANT_BAD_SPECIES_DATA;
+    if (static_cast<std::uint64_t>(headerSize) > static_cast<std::uint64_t>(length)) return PLANT_HEADER_READ_FAILED;
+
+    std::unique_ptr<std::uint8_t[]> header(new (std::nothrow) std::uint8_t[headerSize]);
+    if (!header) return PLANT_NO_HEADER_MEMORY;
+    if (!source.seek(0) || !readExactly(source, header.get(), headerSize)) return PLANT_HEADER_READ_FAILED;
+    if (!plant.adoptHeader(header.get(), headerSize)) return PLANT_NO_HEADER_MEMORY;
+    header.reset();
+
+    // The nodes must be present before memory is taken for them.
+    std::uint64_t nodeBytes = static_cast<std::uint64_t>(nodeCount) * recordSize;
+    if (nodeBytes > static_cast<std::uint64_t>(length) - headerSize) return PLANT_NODE_READ_FAILED;
+    std::unique_ptr<std::uint8_t[]> records(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(nodeBytes)]);
+    if (!records) return PLANT_NO_NODE_MEMORY;
+    if (!readExactly(source, records.get(), nodeBytes)) return PLANT_NODE_READ_FAILED;
+    if (!plant.adoptNodes(records.get(), nodeCount, recordSize)) return PLANT_NO_NODE_MEMORY;
+    return validatePlantData(plant) ? PLANT_OK : PLANT_BAD_SPECIES_DATA;
+}
+
+}  // namespace
+
 int loadPlantFile(Plant& plant, const char* path) {
     plant.fileName.assign(path, strnlen(path, kMaxPathChars));
     if (!platform::fileExists(plant.fileName.c_str())) return PLANT_MISSING;
@@ -115,49 +195,16 @@ int loadPlantFile(Plant& plant, const char* path) {
         if (file != platform::kInvalidFile) break;
     }
     if (file == platform::kInvalidFile) return PLANT_MISSING;
-
-    int result = PLANT_OK;
-    std::uint8_t preview[kPlantPreviewBytes];
-    std::int32_t got = platform::readFile(file, preview, sizeof(preview));
-    std::int64_t length = platform::fileSize(file);
-    std::uint32_t headerSize = 0, recordSize = 0, nodeCount = 0;
-    if (got < 0 || length < 0) {
-        result = PLANT_FIRST_READ_FAILED;
-    } else if (static_cast<std::uint32_t>(got) < kSpeciesDataStart) {
-        // Too short to hold the fixed fields: the header cannot be read.
-        result = PLANT_HEADER_READ_FAILED;
-    } else {
-        headerSize = readUint32(preview + offsetof(PlantHeader, headerSize));
-        recordSize = readUint32(preview + offsetof(PlantHeader, nodeRecordSize));
-        nodeCount = readUint32(preview + offsetof(PlantHeader, nodeCount));
-        if (headerSize < kSpeciesDataStart || recordSize < kPlantNodeFixedBytes || recordSize > kMaxNodeRecordSize ||
-            nodeCount < 1)
-            result = PLANT_BAD_SPECIES_DATA;
-        else if (static_cast<std::uint64_t>(headerSize) > static_cast<std::uint64_t>(length))
-            result = PLANT_HEADER_READ_FAILED;
-    }
-    if (result == PLANT_OK) {
-        std::unique_ptr<std::uint8_t[]> header(new (std::nothrow) std::uint8_t[headerSize]);
-        if (!header) result = PLANT_NO_HEADER_MEMORY;
-        else if (!platform::seekFile(file, 0) || !readExactly(file, header.get(), headerSize))
-            result = PLANT_HEADER_READ_FAILED;
-        else if (!plant.adoptHeader(header.get(), headerSize))
-            result = PLANT_NO_HEADER_MEMORY;
-    }
-    if (result == PLANT_OK) {
-        // The nodes must be in the file before memory is taken for them.
-        std::uint64_t nodeBytes = static_cast<std::uint64_t>(nodeCount) * recordSize;
-        std::unique_ptr<std::uint8_t[]> records;
-        if (nodeBytes > static_cast<std::uint64_t>(length) - headerSize) result = PLANT_NODE_READ_FAILED;
-        else if (records.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(nodeBytes)]), !records)
-            result = PLANT_NO_NODE_MEMORY;
-        else if (!readExactly(file, records.get(), nodeBytes))
-            result = PLANT_NODE_READ_FAILED;
-        else if (!plant.adoptNodes(records.get(), nodeCount, recordSize))
-            result = PLANT_NO_NODE_MEMORY;
-    }
+    FileSource source(file);
+    int result = loadFromSource(plant, source);
     platform::closeFile(file);
-    if (result == PLANT_OK && !validatePlantData(plant)) result = PLANT_BAD_SPECIES_DATA;
+    plant.framesComputed = false;
+    return result;
+}
+
+int loadPlantMemory(Plant& plant, const std::uint8_t* data, std::size_t size) {
+    MemorySource source(data, size);
+    int result = loadFromSource(plant, source);
     plant.framesComputed = false;
     return result;
 }

@@ -340,6 +340,8 @@ private:
 };
 
 int loadPlantFile(Plant& plant, const char* path);
+// The same from bytes in memory (no file name, no retries).
+int loadPlantMemory(Plant& plant, const std::uint8_t* data, std::size_t size);
 // placement null keeps the stored relative rectangle (tools without a screen).
 int savePlantFile(Plant& plant, const PlantScreenPlacement* placement);
 

@@ -188,6 +188,7 @@ private:
         p.capacityIncrement = static_cast<std::uint32_t>(number(*h, "capacityIncrement", 16, 1, 4096));
         p.stepSeconds = static_cast<std::uint32_t>(number(*h, "stepSeconds", NAN, 1, 86400 * 7));
         p.lastStepTime = static_cast<std::int32_t>(number(*h, "startTime", NAN, 0, 2147483647.0));
+        p.dayOfYear = std::max(0, plantDayOfYear(p.lastStepTime));
         p.unitHeight = number(*h, "unitHeight", NAN, 1e-6, 1);
         p.plantScale = 1.0;
         auto anchor = range(*h, "anchor");
