@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "plant/server/colour.h"
+#include "plant/server/plant_image.h"
 #include "plant/server/species_records.h"
 #include "plant/server/vec3.h"
 
@@ -284,10 +285,12 @@ ScreenRect replacePictures(PlantPictures& shown, PlantPictures& drawing) {
     return repaint;
 }
 
-bool initPictures(PlantPictures& pictures, const ScreenRect& rect) {
+bool initPictures(PlantPictures& pictures, const ScreenRect& rect, const Plant& plant) {
     std::int32_t width = std::max(rect.width(), 0), height = std::max(rect.height(), 0);
     pictures.rect = rect;
-    return pictures.picture.create(width, height) && pictures.mask.create(width, height);
+    if (!pictures.picture.create(width, height) || !pictures.mask.create(width, height)) return false;
+    loadPlantImage(plant, pictures);
+    return true;
 }
 
 namespace {

@@ -54,8 +54,9 @@ int renderPlant(Plant& plant, const RenderScreen& screen, PlantPictures& drawing
 // screen area to repaint: the union of the old and new rectangles.
 ScreenRect replacePictures(PlantPictures& shown, PlantPictures& drawing);
 
-// The start-up pictures: a black colour picture and a white mask of rect's size.
-bool initPictures(PlantPictures& pictures, const ScreenRect& rect);
+// The start-up pictures: a black colour picture and a white mask of rect's
+// size, then the plant's stored image stretched over them (loadPlantImage).
+bool initPictures(PlantPictures& pictures, const ScreenRect& rect, const Plant& plant);
 
 // Shows the "Drawing Plant..." banner centred on the colour picture, first
 // enlarging picture and rectangle around their centre when they are smaller

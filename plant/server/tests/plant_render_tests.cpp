@@ -18,6 +18,8 @@ constexpr Rgb kFill{10, 160, 10};       // the front colour (0, 160, 0) lifted t
 constexpr Rgb kEdge{255, 255, 10};      // yellow
 constexpr Rgb kBackFill{200, 10, 10};
 constexpr Rgb kBlack{0, 0, 0};
+// A plant without a stored picture (nothing loaded).
+const Plant kNoImage;
 
 std::uint32_t countPixels(const Picture& p, Rgb colour) {
     std::uint32_t n = 0;
@@ -196,7 +198,7 @@ TEST(RenderPlant, APlantWithoutShapesKeepsItsOldPicture) {
     Plant plant;
     ASSERT_TRUE(plant_test::adopt(plant, species, {rootNode(), plant_test::childNode(0, species.leafType)}));
     PlantPictures shown;
-    ASSERT_TRUE(initPictures(shown, {10, 10, 20, 20}));
+    ASSERT_TRUE(initPictures(shown, {10, 10, 20, 20}, plant));
     PlantPictures d;
     EXPECT_EQ(renderPlant(plant, kScreen, d), RENDER_NOTHING_TO_DRAW);
     EXPECT_EQ(d.picture.width(), 0);
@@ -204,8 +206,8 @@ TEST(RenderPlant, APlantWithoutShapesKeepsItsOldPicture) {
 
 TEST(ReplacePictures, SwapsAndRepaintsBothRectangles) {
     PlantPictures shown, drawing;
-    ASSERT_TRUE(initPictures(shown, {0, 0, 10, 10}));
-    ASSERT_TRUE(initPictures(drawing, {5, 5, 30, 20}));
+    ASSERT_TRUE(initPictures(shown, {0, 0, 10, 10}, kNoImage));
+    ASSERT_TRUE(initPictures(drawing, {5, 5, 30, 20}, kNoImage));
     EXPECT_EQ(replacePictures(shown, drawing), (ScreenRect{0, 0, 30, 20}));
     EXPECT_EQ(shown.picture.width(), 25);
     EXPECT_EQ(shown.rect, (ScreenRect{5, 5, 30, 20}));
@@ -214,7 +216,7 @@ TEST(ReplacePictures, SwapsAndRepaintsBothRectangles) {
 
 TEST(DrawingBanner, SmallPicturesGrowAroundTheirCentre) {
     PlantPictures p;
-    ASSERT_TRUE(initPictures(p, {100, 100, 140, 110}));
+    ASSERT_TRUE(initPictures(p, {100, 100, 140, 110}, kNoImage));
     p.picture.setPixel(0, 0, {50, 60, 70});
     ASSERT_TRUE(showDrawingBanner(p));
     EXPECT_EQ(p.picture.width(), kBannerWidth);
@@ -227,7 +229,7 @@ TEST(DrawingBanner, SmallPicturesGrowAroundTheirCentre) {
     EXPECT_FALSE(p.mask.white(0, 0));
 
     PlantPictures large;
-    ASSERT_TRUE(initPictures(large, {0, 0, 200, 100}));
+    ASSERT_TRUE(initPictures(large, {0, 0, 200, 100}, kNoImage));
     large.picture.setPixel(3, 3, {50, 60, 70});
     ASSERT_TRUE(showDrawingBanner(large));
     EXPECT_EQ(large.rect, (ScreenRect{0, 0, 200, 100}));
@@ -239,7 +241,7 @@ TEST(DrawingBanner, SmallPicturesGrowAroundTheirCentre) {
 
 TEST(RescalePictures, StretchesToTheNewSizeAndRebuildsTheMask) {
     PlantPictures p;
-    ASSERT_TRUE(initPictures(p, {0, 0, 4, 4}));
+    ASSERT_TRUE(initPictures(p, {0, 0, 4, 4}, kNoImage));
     p.picture.setPixel(3, 1, {1, 2, 3});  // destination row 0 samples source row 1
     ASSERT_TRUE(rescalePictures(p, {0, 0, 8, 2}));
     EXPECT_EQ(p.picture.width(), 8);
