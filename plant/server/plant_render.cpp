@@ -181,7 +181,11 @@ int renderPlant(Plant& plant, const RenderScreen& screen, PlantPictures& drawing
     ScreenRect rect{pixelOf(pix * bounds.minY) + ax - 1, ay - pixelOf(pix * bounds.maxZ) - 1,
                     pixelOf(pix * bounds.maxY) + ax + 1, ay - pixelOf(pix * bounds.minZ) + 1};
     std::int64_t width = std::int64_t{rect.right} - rect.left, height = std::int64_t{rect.bottom} - rect.top;
-    if (width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide) return RENDER_TOO_LARGE;
+    // A plant many screens large (scale limits of a damaged file) would only
+    // take memory; nobody could see it.
+    const std::int64_t widest = std::min<std::int64_t>(kMaxPictureSide, 4 * std::int64_t{std::max(screen.width, 16)});
+    const std::int64_t highest = std::min<std::int64_t>(kMaxPictureSide, 4 * std::int64_t{std::max(screen.height, 16)});
+    if (width <= 0 || height <= 0 || width > widest || height > highest) return RENDER_TOO_LARGE;
     Picture picture;
     Mask mask;
     if (!picture.create(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)) ||

@@ -29,7 +29,7 @@ enum RenderResult : int {
     RENDER_NO_MEMORY = 2,
     // No node has a shape (or all shapes are a single point): the old picture stays.
     RENDER_NOTHING_TO_DRAW = 3,
-    // The scale limits led to a picture larger than any screen.
+    // The scale limits led to a picture more than four screens wide or high.
     RENDER_TOO_LARGE = 4,
 };
 

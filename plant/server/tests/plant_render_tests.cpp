@@ -298,3 +298,21 @@ TEST(RenderPlant, PicturesAreTheSameOnEveryTarget) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RenderPlant, DrawingsManyScreensLargeAreRefused) {
+    DrawableSpecies species;
+    species.b.header().minHeight = 5.0;  // five screens high
+    Plant plant;
+    ASSERT_TRUE(plant_test::adopt(plant, species, {rootNode(), leafAt(species, {0, 0, 0})}));
+    PlantPictures d;
+    EXPECT_EQ(renderPlant(plant, kScreen, d), RENDER_TOO_LARGE);
+    EXPECT_EQ(d.picture.width(), 0);
+    EXPECT_EQ(plant.header().plantScale, 1.0);
+    plant.header().minHeight = 3.5;
+    EXPECT_EQ(renderPlant(plant, kScreen, d), RENDER_DONE);
+    EXPECT_EQ(d.rect.height(), 352);
+}
+
+}  // namespace
