@@ -19,6 +19,18 @@ constexpr std::uint32_t kInfoHeaderBytes = 40;
 
 }  // namespace
 
+void putInfoHeader24(std::uint8_t* at, const Picture& picture, std::uint32_t imageSize, std::int32_t pixelsPerMeter) {
+    std::memset(at, 0, kInfoHeaderBytes);
+    put32(at, kInfoHeaderBytes);
+    put32(at + 4, static_cast<std::uint32_t>(picture.width()));
+    put32(at + 8, static_cast<std::uint32_t>(picture.height()));  // positive: bottom row first
+    put16(at + 12, 1);
+    put16(at + 14, 24);
+    put32(at + 20, imageSize);
+    put32(at + 24, static_cast<std::uint32_t>(pixelsPerMeter));
+    put32(at + 28, static_cast<std::uint32_t>(pixelsPerMeter));
+}
+
 std::vector<std::uint8_t> bmpFileBytes(const Picture& picture) {
     const std::uint32_t pixelBytes = picture.byteSize();
     const std::uint32_t offset = kFileHeaderBytes + kInfoHeaderBytes;
@@ -28,15 +40,7 @@ std::vector<std::uint8_t> bmpFileBytes(const Picture& picture) {
     p[1] = 'M';
     put32(p + 2, offset + pixelBytes);
     put32(p + 10, offset);
-    std::uint8_t* info = p + kFileHeaderBytes;
-    put32(info, kInfoHeaderBytes);
-    put32(info + 4, static_cast<std::uint32_t>(picture.width()));
-    put32(info + 8, static_cast<std::uint32_t>(picture.height()));  // positive: bottom row first
-    put16(info + 12, 1);
-    put16(info + 14, 24);
-    put32(info + 20, pixelBytes);
-    put32(info + 24, 2835);  // 72 dpi
-    put32(info + 28, 2835);
+    putInfoHeader24(p + kFileHeaderBytes, picture, pixelBytes, 2835);  // 72 dpi
     if (pixelBytes) std::memcpy(p + offset, picture.bits(), pixelBytes);
     return file;
 }

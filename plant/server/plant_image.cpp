@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "plant/server/bmp_writer.h"
 #include "platform/file.h"
 
 namespace {
@@ -18,10 +19,6 @@ std::uint32_t get32(const std::uint8_t* p) {
 std::uint16_t get16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 void put32(std::uint8_t* p, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-void put16(std::uint8_t* p, std::uint16_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
 }
 
 }  // namespace
@@ -43,12 +40,7 @@ std::vector<std::uint8_t> plantImageBytes(const Picture& picture) {
     std::vector<std::uint8_t> file(kPaletteStart + imageSize, 0);
     std::uint8_t* p = file.data();
     put32(p, kPaletteStart);
-    put32(p + 4, kInfoHeaderBytes);
-    put32(p + 8, width);
-    put32(p + 12, height);
-    put16(p + 16, 1);
-    put16(p + 18, 24);
-    put32(p + 24, imageSize);
+    putInfoHeader24(p + 4, picture, imageSize, 0);
     if (picture.byteSize()) std::memcpy(p + kPaletteStart, picture.bits(), picture.byteSize());
     return file;
 }

@@ -42,15 +42,15 @@ ScreenRect unionRect(const ScreenRect& a, const ScreenRect& b) {
             std::max(a.bottom, b.bottom)};
 }
 
-bool Picture::create(std::int32_t width, std::int32_t height) {
+bool DibRows::allocate(std::int32_t width, std::int32_t height, std::uint32_t bitsPerPixel, std::uint8_t fill) {
     release();
     if (!validSize(width, height)) return false;
-    std::uint32_t stride = rowBytes(width, 24);
+    std::uint32_t stride = rowBytes(width, bitsPerPixel);
     std::size_t size = std::size_t{stride} * static_cast<std::uint32_t>(height);
     if (size > 0) {
         bits_.reset(new (std::nothrow) std::uint8_t[size]);
         if (!bits_) return false;
-        std::memset(bits_.get(), 0, size);
+        std::memset(bits_.get(), fill, size);
     }
     width_ = width;
     height_ = height;
@@ -58,20 +58,20 @@ bool Picture::create(std::int32_t width, std::int32_t height) {
     return true;
 }
 
-void Picture::release() {
+void DibRows::release() {
     bits_.reset();
     width_ = height_ = 0;
     stride_ = 0;
 }
 
 Rgb Picture::pixel(std::int32_t x, std::int32_t y) const {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) return {0, 0, 0};
+    if (!inside(x, y)) return {0, 0, 0};
     const std::uint8_t* p = row(y) + 3 * x;
     return {p[2], p[1], p[0]};
 }
 
 void Picture::setPixel(std::int32_t x, std::int32_t y, Rgb colour) {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    if (!inside(x, y)) return;
     std::uint8_t* p = row(y) + 3 * x;
     p[0] = colour.blue;
     p[1] = colour.green;
@@ -79,9 +79,9 @@ void Picture::setPixel(std::int32_t x, std::int32_t y, Rgb colour) {
 }
 
 void Picture::fillSpan(std::int32_t y, std::int32_t x0, std::int32_t x1, Rgb colour) {
-    if (y < 0 || y >= height_) return;
+    if (y < 0 || y >= height()) return;
     x0 = std::max(x0, 0);
-    x1 = std::min(x1, width_);
+    x1 = std::min(x1, width());
     std::uint8_t* p = row(y) + 3 * std::max(x0, 0);
     for (std::int32_t x = x0; x < x1; ++x, p += 3) {
         p[0] = colour.blue;
@@ -91,39 +91,17 @@ void Picture::fillSpan(std::int32_t y, std::int32_t x0, std::int32_t x1, Rgb col
 }
 
 void Picture::fill(Rgb colour) {
-    for (std::int32_t y = 0; y < height_; ++y) fillSpan(y, 0, width_, colour);
-}
-
-bool Mask::create(std::int32_t width, std::int32_t height) {
-    release();
-    if (!validSize(width, height)) return false;
-    std::uint32_t stride = rowBytes(width, 1);
-    std::size_t size = std::size_t{stride} * static_cast<std::uint32_t>(height);
-    if (size > 0) {
-        bits_.reset(new (std::nothrow) std::uint8_t[size]);
-        if (!bits_) return false;
-        std::memset(bits_.get(), 0xFF, size);
-    }
-    width_ = width;
-    height_ = height;
-    stride_ = stride;
-    return true;
-}
-
-void Mask::release() {
-    bits_.reset();
-    width_ = height_ = 0;
-    stride_ = 0;
+    for (std::int32_t y = 0; y < height(); ++y) fillSpan(y, 0, width(), colour);
 }
 
 bool Mask::white(std::int32_t x, std::int32_t y) const {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) return true;
-    return (bits_[(height_ - 1 - y) * stride_ + x / 8] >> (7 - x % 8)) & 1;
+    if (!inside(x, y)) return true;
+    return (row(y)[x / 8] >> (7 - x % 8)) & 1;
 }
 
 void Mask::setWhite(std::int32_t x, std::int32_t y, bool white) {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-    std::uint8_t& byte = bits_[(height_ - 1 - y) * stride_ + x / 8];
+    if (!inside(x, y)) return;
+    std::uint8_t& byte = row(y)[x / 8];
     std::uint8_t bit = static_cast<std::uint8_t>(0x80 >> (x % 8));
     byte = white ? static_cast<std::uint8_t>(byte | bit) : static_cast<std::uint8_t>(byte & ~bit);
 }

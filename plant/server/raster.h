@@ -38,26 +38,22 @@ ScreenRect unionRect(const ScreenRect& a, const ScreenRect& b);
 // and width x height x 3 must stay far inside 32 bits.
 inline constexpr std::int32_t kMaxPictureSide = 16384;
 
-// A 24-bit colour picture, pixels blue, green, red. Pure black is transparent.
-class Picture {
+// Pixel rows as a device-independent bitmap keeps them: bottom row first,
+// each padded to 4 bytes. A moved-from buffer is empty, never a size
+// without pixels.
+class DibRows {
 public:
-    Picture() = default;
-    // A moved-from picture is empty, never a size without pixels.
-    Picture(Picture&& other) noexcept { *this = std::move(other); }
-    Picture& operator=(Picture&& other) noexcept {
+    DibRows() = default;
+    DibRows(DibRows&& other) noexcept { *this = std::move(other); }
+    DibRows& operator=(DibRows&& other) noexcept {
         if (this != &other) {
             bits_ = std::move(other.bits_);
-            width_ = other.width_;
-            height_ = other.height_;
-            stride_ = other.stride_;
-            other.width_ = other.height_ = 0;
-            other.stride_ = 0;
+            width_ = std::exchange(other.width_, 0);
+            height_ = std::exchange(other.height_, 0);
+            stride_ = std::exchange(other.stride_, 0u);
         }
         return *this;
     }
-    // Black, width x height (either may be 0). False when the size is
-    // negative or too large or there is no memory; the picture is then empty.
-    bool create(std::int32_t width, std::int32_t height);
     void release();
 
     std::int32_t width() const { return width_; }
@@ -65,7 +61,30 @@ public:
     std::uint32_t stride() const { return stride_; }
     std::uint32_t byteSize() const { return stride_ * static_cast<std::uint32_t>(height_); }
     const std::uint8_t* bits() const { return bits_.get(); }
-    std::uint8_t* bits() { return bits_.get(); }
+
+protected:
+    // Every byte set to fill. False when the size is negative or too large
+    // or there is no memory; the buffer is then empty.
+    bool allocate(std::int32_t width, std::int32_t height, std::uint32_t bitsPerPixel, std::uint8_t fill);
+    bool inside(std::int32_t x, std::int32_t y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+    std::uint8_t* row(std::int32_t y) const { return bits_.get() + (height_ - 1 - y) * stride_; }
+    std::uint8_t* mutableBits() const { return bits_.get(); }
+
+private:
+    std::unique_ptr<std::uint8_t[]> bits_;
+    std::int32_t width_ = 0;
+    std::int32_t height_ = 0;
+    std::uint32_t stride_ = 0;
+};
+
+// A 24-bit colour picture, pixels blue, green, red. Pure black is transparent.
+class Picture : public DibRows {
+public:
+    // Black, width x height (either may be 0).
+    bool create(std::int32_t width, std::int32_t height) { return allocate(width, height, 24, 0x00); }
+
+    using DibRows::bits;
+    std::uint8_t* bits() { return mutableBits(); }
 
     // Outside the picture: black, and setting does nothing.
     Rgb pixel(std::int32_t x, std::int32_t y) const;
@@ -73,52 +92,18 @@ public:
     void fill(Rgb colour);
     // Pixels x0 <= x < x1 of row y, clipped.
     void fillSpan(std::int32_t y, std::int32_t x0, std::int32_t x1, Rgb colour);
-
-private:
-    std::uint8_t* row(std::int32_t y) const { return bits_.get() + (height_ - 1 - y) * stride_; }
-    std::unique_ptr<std::uint8_t[]> bits_;
-    std::int32_t width_ = 0;
-    std::int32_t height_ = 0;
-    std::uint32_t stride_ = 0;
 };
 
 // A monochrome mask, one bit per pixel, most significant bit leftmost, with
 // the palette (black, white): bit 1 = white = transparent, bit 0 = plant.
-class Mask {
+class Mask : public DibRows {
 public:
-    Mask() = default;
-    // A moved-from picture is empty, never a size without pixels.
-    Mask(Mask&& other) noexcept { *this = std::move(other); }
-    Mask& operator=(Mask&& other) noexcept {
-        if (this != &other) {
-            bits_ = std::move(other.bits_);
-            width_ = other.width_;
-            height_ = other.height_;
-            stride_ = other.stride_;
-            other.width_ = other.height_ = 0;
-            other.stride_ = 0;
-        }
-        return *this;
-    }
-    // All white. False as for Picture::create.
-    bool create(std::int32_t width, std::int32_t height);
-    void release();
-
-    std::int32_t width() const { return width_; }
-    std::int32_t height() const { return height_; }
-    std::uint32_t stride() const { return stride_; }
-    std::uint32_t byteSize() const { return stride_ * static_cast<std::uint32_t>(height_); }
-    const std::uint8_t* bits() const { return bits_.get(); }
+    // All white.
+    bool create(std::int32_t width, std::int32_t height) { return allocate(width, height, 1, 0xFF); }
 
     // Outside the mask: white.
     bool white(std::int32_t x, std::int32_t y) const;
     void setWhite(std::int32_t x, std::int32_t y, bool white);
-
-private:
-    std::unique_ptr<std::uint8_t[]> bits_;
-    std::int32_t width_ = 0;
-    std::int32_t height_ = 0;
-    std::uint32_t stride_ = 0;
 };
 
 // Fills the polygon by the nonzero winding rule and draws its closed
