@@ -71,7 +71,8 @@ bool Plant::adoptNodes(const std::uint8_t* records, std::uint32_t count, std::ui
 
 bool Plant::growNodeArray() {
     PlantHeader& h = header();
-    std::uint64_t capacity = static_cast<std::uint64_t>(h.nodeCapacity) + std::max<std::uint32_t>(h.capacityIncrement, 1);
+    std::uint32_t increment = std::clamp<std::uint32_t>(h.capacityIncrement, 1, kMaxCapacityIncrement);
+    std::uint64_t capacity = static_cast<std::uint64_t>(h.nodeCapacity) + increment;
     if (capacity >= UINT32_MAX) return false;
     std::unique_ptr<std::uint64_t[]> storage(allocateZeroed((capacity + 1) * nodeStride_));
     if (!storage) return false;
