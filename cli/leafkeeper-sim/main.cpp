@@ -1,6 +1,6 @@
 // leafkeeper-sim FILE.PLT [--steps N] [--seed S] [--water W] [--fertilizer F]
 //                [--light L] [--temperature T] [--acs] [--save]
-//                [--no-acs] [--types] [--every N] [--output OTHER.PLT]
+//                [--no-acs] [--refill DAYS] [--types] [--every N] [--output OTHER.PLT]
 // Advances a plant as the server would and prints, every N steps (a day of
 // steps by default), its age, node count, water, fertilizer and health. The
 // care options are set once before the first step, as the care dialog does.
@@ -24,6 +24,7 @@ struct Options {
     unsigned long steps = 1;
     unsigned long seed = 1;
     unsigned long every = 0;
+    unsigned long refillDays = 0;
     bool setWater = false, setFertilizer = false, setLight = false, setTemperature = false;
     double water = 0, fertilizer = 0, light = 0, temperature = 0;
     bool acs = false, noAcs = false, save = false, types = false;
@@ -33,8 +34,8 @@ struct Options {
 int usage() {
     std::fprintf(stderr,
                  "usage: leafkeeper-sim FILE.PLT [--steps N] [--seed S] [--water W] [--fertilizer F] [--light L]\n"
-                 "                      [--temperature T] [--acs] [--no-acs] [--save] [--types] [--every N]\n"
-                 "                      [--output OTHER.PLT]\n");
+                 "                      [--temperature T] [--acs] [--no-acs] [--save] [--refill DAYS] [--types]\n"
+                 "                      [--every N] [--output OTHER.PLT]\n");
     return 2;
 }
 
@@ -58,6 +59,7 @@ bool parse(int argc, char** argv, Options& o) {
         if (arg == "--acs") o.acs = true;
         else if (arg == "--no-acs") o.noAcs = true;
         else if (arg == "--types") o.types = true;
+        else if (arg == "--refill") { if (!(value = next()) || !parseUnsigned(value, o.refillDays) || !o.refillDays) return false; }
         else if (arg == "--save") o.save = true;
         else if (arg == "--steps") { if (!(value = next()) || !parseUnsigned(value, o.steps)) return false; }
         else if (arg == "--seed") { if (!(value = next()) || !parseUnsigned(value, o.seed)) return false; }
@@ -119,12 +121,18 @@ int main(int argc, char** argv) {
     if (o.noAcs) h.flags &= ~PF_ACS;
     unsigned long every = o.every ? o.every : std::max<unsigned long>(1, 86400ul / h.stepSeconds);
 
+    // A user who fills the pot every few days, leaving light and temperature
+    // as set (the Automatic Care System would reset them too).
+    unsigned long refillSteps = o.refillDays * std::max<unsigned long>(1, 86400ul / h.stepSeconds);
+
     report(plant);
     for (unsigned long done = 0; done < o.steps;) {
-        unsigned long chunk = std::min(every, o.steps - done);
+        if (refillSteps && done % refillSteps == 0) h.water = 1.0;
+        unsigned long chunk = std::min(every - done % every, o.steps - done);
+        if (refillSteps) chunk = std::min(chunk, refillSteps - done % refillSteps);
         simulateSteps(plant, static_cast<std::uint32_t>(chunk));
         done += chunk;
-        report(plant);
+        if (done % every == 0 || done == o.steps) report(plant);
     }
     if (o.types) {
         // Node types are known by their offsets in the species data.
