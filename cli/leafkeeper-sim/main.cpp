@@ -1,6 +1,7 @@
 // leafkeeper-sim FILE.PLT [--steps N] [--seed S] [--water W] [--fertilizer F]
 //                [--light L] [--temperature T] [--acs] [--save]
-//                [--no-acs] [--types] [--every N] [--output OTHER.PLT]
+//                [--no-acs] [--refill DAYS] [--date YYYY-MM-DD] [--types] [--every N]
+//                [--output OTHER.PLT]
 // Advances a plant as the server would and prints, every N steps (a day of
 // steps by default), its age, node count, water, fertilizer and health. The
 // care options are set once before the first step, as the care dialog does.
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <string>
 
@@ -25,6 +27,9 @@ struct Options {
     unsigned long steps = 1;
     unsigned long seed = 1;
     unsigned long every = 0;
+    unsigned long refillDays = 0;
+    bool setDate = false;
+    std::int32_t startTime = 0;
     bool setWater = false, setFertilizer = false, setLight = false, setTemperature = false;
     double water = 0, fertilizer = 0, light = 0, temperature = 0;
     bool acs = false, noAcs = false, save = false, types = false;
@@ -35,8 +40,8 @@ struct Options {
 int usage() {
     std::fprintf(stderr,
                  "usage: leafkeeper-sim FILE.PLT [--steps N] [--seed S] [--water W] [--fertilizer F] [--light L]\n"
-                 "                      [--temperature T] [--acs] [--no-acs] [--save] [--types] [--every N]\n"
-                 "                      [--output OTHER.PLT]\n");
+                 "                      [--temperature T] [--acs] [--no-acs] [--save] [--refill DAYS] [--types]\n"
+                 "                      [--date YYYY-MM-DD] [--every N] [--output OTHER.PLT]\n");
     return 2;
 }
 
@@ -52,6 +57,23 @@ bool parseReal(const char* text, double& value) {
     return end != text && *end == 0;
 }
 
+// YYYY-MM-DD: the plant's last step at local noon of that day.
+bool parseDate(const char* text, std::int32_t& time) {
+    int year, month, day;
+    char extra;
+    if (std::sscanf(text, "%d-%d-%d%c", &year, &month, &day, &extra) != 3) return false;
+    std::tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = 12;
+    t.tm_isdst = -1;
+    std::time_t value = std::mktime(&t);
+    if (value == static_cast<std::time_t>(-1) || value < 0 || value > INT32_MAX) return false;
+    time = static_cast<std::int32_t>(value);
+    return true;
+}
+
 bool parse(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -60,6 +82,8 @@ bool parse(int argc, char** argv, Options& o) {
         if (arg == "--acs") o.acs = true;
         else if (arg == "--no-acs") o.noAcs = true;
         else if (arg == "--types") o.types = true;
+        else if (arg == "--date") { if (!(value = next()) || !parseDate(value, o.startTime)) return false; o.setDate = true; }
+        else if (arg == "--refill") { if (!(value = next()) || !parseUnsigned(value, o.refillDays) || !o.refillDays) return false; }
         else if (arg == "--save") o.save = true;
         else if (arg == "--steps") { if (!(value = next()) || !parseUnsigned(value, o.steps)) return false; }
         else if (arg == "--seed") { if (!(value = next()) || !parseUnsigned(value, o.seed)) return false; }
@@ -118,18 +142,28 @@ int main(int argc, char** argv) {
     if (o.setFertilizer) h.fertilizer = o.fertilizer;
     if (o.setLight) h.light = o.light;
     if (o.setTemperature) h.temperature = o.temperature;
+    if (o.setDate) {
+        h.lastStepTime = o.startTime;
+        h.dayOfYear = std::max(0, plantDayOfYear(o.startTime));
+    }
     if (o.acs) h.flags |= PF_ACS;
     if (o.noAcs) h.flags &= ~PF_ACS;
     unsigned long every = o.every ? o.every : std::max<unsigned long>(1, 86400ul / h.stepSeconds);
 
-    if (o.render.every) every = o.render.every;
+    // A user who fills the pot every few days, leaving light and temperature
+    // as set (the Automatic Care System would reset them too).
+    unsigned long refillSteps = o.refillDays * std::max<unsigned long>(1, 86400ul / h.stepSeconds);
+
     report(plant);
     if (renderProgress(plant, o.render, 0)) result = 1;
     for (unsigned long done = 0; done < o.steps;) {
-        unsigned long chunk = std::min(every, o.steps - done);
+        if (refillSteps && done % refillSteps == 0) h.water = 1.0;
+        unsigned long chunk = std::min(every - done % every, o.steps - done);
+        if (refillSteps) chunk = std::min(chunk, refillSteps - done % refillSteps);
+        if (o.render.every) chunk = std::min(chunk, o.render.every - done % o.render.every);
         simulateSteps(plant, static_cast<std::uint32_t>(chunk));
         done += chunk;
-        report(plant);
+        if (done % every == 0 || done == o.steps) report(plant);
         if (renderProgress(plant, o.render, done)) result = 1;
     }
     if (o.types) {

@@ -71,7 +71,11 @@ bool Plant::adoptNodes(const std::uint8_t* records, std::uint32_t count, std::ui
 
 bool Plant::growNodeArray() {
     PlantHeader& h = header();
-    std::uint64_t capacity = static_cast<std::uint64_t>(h.nodeCapacity) + std::max<std::uint32_t>(h.capacityIncrement, 1);
+    // At least a quarter more each time, so that a small increment does not
+    // make growing to thousands of nodes copy the array thousands of times.
+    std::uint32_t increment = std::max(std::clamp<std::uint32_t>(h.capacityIncrement, 1, kMaxCapacityIncrement),
+                                       h.nodeCapacity / 4);
+    std::uint64_t capacity = static_cast<std::uint64_t>(h.nodeCapacity) + increment;
     if (capacity >= UINT32_MAX) return false;
     std::unique_ptr<std::uint64_t[]> storage(allocateZeroed((capacity + 1) * nodeStride_));
     if (!storage) return false;

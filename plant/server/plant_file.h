@@ -37,6 +37,12 @@ inline constexpr std::uint32_t kPlantIconBytes = 2240;
 inline constexpr std::uint32_t kPlantPreviewBytes = 3568;
 inline constexpr std::uint32_t kPlantNodeFixedBytes = 304;
 inline constexpr std::uint32_t kUserColourSlotBase = 2812;  // + 4 x weight byte
+// The node array grows by capacityIncrement slots; a file asking for more
+// than this per growth is broken (it would ask for gigabytes at once).
+inline constexpr std::uint32_t kMaxCapacityIncrement = 65536;
+// No plant grows beyond this many nodes: a species whose new nodes make new
+// nodes in the same step would otherwise grow until memory runs out.
+inline constexpr std::uint32_t kMaxPlantNodes = 20000;
 
 struct CurveRef {
     std::int32_t offset;

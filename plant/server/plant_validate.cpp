@@ -20,7 +20,7 @@ public:
 
     bool run() {
         const PlantHeader& h = plant_.header();
-        if (h.stepSeconds == 0) return false;
+        if (h.stepSeconds == 0 || h.capacityIncrement > kMaxCapacityIncrement) return false;
         // The drawing sizes its work space from these.
         if (h.maxMeshFaces > size_ / sizeof(MeshFace) || h.maxMeshVertices > size_ / sizeof(MeshVertex)) return false;
         for (const CurveRef* ref : {&h.waterUseByCount, &h.waterUseByTemperature, &h.fertilizerUseByCount,

@@ -172,6 +172,7 @@ std::uint32_t growNode(Plant& plant, std::uint32_t a) {
 
 bool appendChild(Plant& plant, std::uint32_t parent, std::uint32_t ruleIndex) {
     PlantHeader& h = plant.header();
+    if (h.nodeCount >= kMaxPlantNodes) return false;
     if (h.nodeCount >= h.nodeCapacity && !plant.growNodeArray()) return false;
     plant.ruleCounts(parent)[ruleIndex] += 1;
     plant.node(parent).childCount += 1;

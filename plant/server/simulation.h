@@ -14,7 +14,8 @@ std::int32_t plantDayOfYear(std::int32_t calendarTime);
 void simulateSteps(Plant& plant, std::uint32_t steps);
 // One step of node a >= 1; the index of the next node to process.
 std::uint32_t growNode(Plant& plant, std::uint32_t a);
-// False when no memory could be had for the new node (nothing changes then).
+// False when the plant has kMaxPlantNodes nodes or no memory could be had
+// for the new node (nothing changes then).
 bool appendChild(Plant& plant, std::uint32_t parent, std::uint32_t ruleIndex);
 void removeNode(Plant& plant, std::uint32_t a);
 // Mean health of the living tissue, 0 .. 1, or -1 when there is none.

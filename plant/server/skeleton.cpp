@@ -75,14 +75,24 @@ AncestorSelection selectAncestors(const Plant& plant, std::uint32_t child, std::
                                   std::int32_t tropismSelector, std::int32_t directionSelector,
                                   std::int32_t sideSelector) {
     const std::int32_t selectors[4] = {orientationSelector, tropismSelector, directionSelector, sideSelector};
-    std::int32_t chosen[4] = {-1, -1, -1, -1};
+    // Selector 0 is the root at once; the walk ends when all are chosen, so
+    // that a child of a long chain does not walk the whole chain.
+    std::int32_t chosen[4];
+    int open = 0;
+    for (int s = 0; s < 4; ++s) {
+        chosen[s] = selectors[s] == 0 ? 0 : -1;
+        if (selectors[s] != 0) ++open;
+    }
     std::int32_t generation = 0, marked = 0;
-    for (std::int32_t a = plant.node(child).parent; a >= 0; a = plant.node(static_cast<std::uint32_t>(a)).parent) {
+    for (std::int32_t a = plant.node(child).parent; a >= 0 && open > 0;
+         a = plant.node(static_cast<std::uint32_t>(a)).parent) {
         --generation;
         if (plant.node(static_cast<std::uint32_t>(a)).marker != 0) ++marked;
         for (int s = 0; s < 4; ++s)
-            if (chosen[s] < 0 && selectors[s] != 0 && (selectors[s] == generation || selectors[s] == marked))
+            if (chosen[s] < 0 && (selectors[s] == generation || selectors[s] == marked)) {
                 chosen[s] = a;
+                --open;
+            }
     }
     for (std::int32_t& c : chosen)
         if (c < 0) c = 0;

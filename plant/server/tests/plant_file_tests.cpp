@@ -188,6 +188,8 @@ TEST(PlantFileTest, BrokenFilesAreRejectedWithTheirCode) {
          PLANT_BAD_SPECIES_DATA},
         {"no root", [](auto& f, auto&, auto) { put<std::uint32_t>(f, 2296, 0); }, PLANT_BAD_SPECIES_DATA},
         {"step of zero seconds", [](auto& f, auto&, auto) { put<std::uint32_t>(f, 2304, 0); }, PLANT_BAD_SPECIES_DATA},
+        {"node array growing by billions of slots",
+         [](auto& f, auto&, auto) { put<std::uint32_t>(f, 2260, 0xF0000000u); }, PLANT_BAD_SPECIES_DATA},
         {"header curve beyond the header",
          [](auto& f, auto&, std::uint32_t size) { put<std::int32_t>(f, 2408, static_cast<std::int32_t>(size - 8)); },
          PLANT_BAD_SPECIES_DATA},

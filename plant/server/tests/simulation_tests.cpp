@@ -168,6 +168,23 @@ TEST_F(SimulationTest, ChildrenStopAtTheRuleLimitAndAtTheBudget) {
     }
 }
 
+TEST_F(SimulationTest, SpeciesWhoseNewNodesSproutAtOnceStopsAtTheNodeLimit) {
+    CurveRef always = species.b.constant(2.0);
+    std::uint32_t runaway = species.b.add(species.nodeType(species.stemClass, 1));
+    ChildRule rule{};
+    rule.childType = static_cast<std::int32_t>(runaway);
+    rule.maxChildren = 1;
+    rule.chanceByDevelopment = always;
+    rule.placement = static_cast<std::int32_t>(species.placement);
+    species.b.appendUnaligned(&rule, sizeof(rule));
+    load({rootNode(), childNode(0, runaway)});
+    simulateSteps(plant, 1);  // each new node is processed in this step and makes the next
+    EXPECT_EQ(plant.header().nodeCount, kMaxPlantNodes);
+    EXPECT_EQ(plant.node(kMaxPlantNodes - 1).parent, static_cast<std::int32_t>(kMaxPlantNodes - 2));
+    const auto* slot = reinterpret_cast<const std::uint8_t*>(&plant.node(kMaxPlantNodes));
+    for (std::uint32_t i = 0; i < plant.nodeStride(); ++i) ASSERT_EQ(slot[i], 0);
+}
+
 TEST_F(SimulationTest, HealthCountsDecliningTissueAsZeroAndIsUnknownWithoutTissue) {
     load({rootNode(), childNode(0, species.stemType), childNode(1, species.leafType)});
     EXPECT_DOUBLE_EQ(plantHealth(plant), (1.0 + 0.01) * 0.5);
