@@ -330,7 +330,6 @@ private:
     }
 
     void meshes() {
-        PlantHeader& h = builder_.header();
         std::uint32_t maxFaces = 0, maxVertices = 0;
         for (auto& [name, m] : section("meshes").items()) {
             context_ = "mesh " + name;
@@ -349,20 +348,19 @@ private:
                 MeshFace face{lookup(materials_, json(f.material), "material"),
                               static_cast<std::uint32_t>(f.corners.size())};
                 // Faces follow one another without padding.
-                appendRaw(&face, sizeof(face));
-                appendRaw(f.corners.data(), f.corners.size() * 4);
+                builder_.appendUnaligned(&face, sizeof(face));
+                builder_.appendUnaligned(f.corners.data(), f.corners.size() * 4);
                 maxVertices = std::max(maxVertices, face.cornerCount);
             }
             maxFaces = std::max(maxFaces, head.faceCount);
             maxVertices = std::max(maxVertices, vertexCount);
             meshes_[name] = offset;
         }
-        PlantHeader& after = builder_.header();
-        (void)h;
-        after.maxMeshFaces = maxFaces;
-        after.maxMeshVertices = maxVertices;
+        // Looked up again: adding records may have moved the header.
+        PlantHeader& h = builder_.header();
+        h.maxMeshFaces = maxFaces;
+        h.maxMeshVertices = maxVertices;
     }
-    void appendRaw(const void* data, std::size_t length) { builder_.appendUnaligned(data, length); }
 
     void appearances() {
         for (auto& [name, a] : section("appearances").items()) {

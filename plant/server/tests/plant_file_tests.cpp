@@ -4,6 +4,13 @@
 #include <filesystem>
 #include <functional>
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include <chrono>
+#include <thread>
+#endif
+
 #include "plant/server/plant_file.h"
 #include "plant/server/tests/test_species.h"
 #include "testing/temp_folder.h"
@@ -162,6 +169,31 @@ TEST(PlantFileTest, MissingFileIsCodeOne) {
     EXPECT_EQ(loadPlantFile(plant, folder.file("NONE.PLT").c_str()), PLANT_MISSING);
     EXPECT_EQ(plant.fileName, folder.file("NONE.PLT"));
 }
+
+#ifdef _WIN32
+// Another program holds the file without sharing it: the load retries every
+// 500 ms and succeeds once the file is released.
+TEST(PlantFileTest, FileHeldExclusivelyIsRetriedUntilReleased) {
+    testing_support::TempFolder folder;
+    DrawableSpecies species;
+    folder.write("LOCKED.PLT", asString(validFile(species)));
+    std::string path = folder.file("LOCKED.PLT");
+    HANDLE held = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    std::thread release([held] {
+        Sleep(1200);
+        CloseHandle(held);
+    });
+    auto start = std::chrono::steady_clock::now();
+    Plant plant;
+    int result = loadPlantFile(plant, path.c_str());
+    auto waited = std::chrono::steady_clock::now() - start;
+    release.join();
+    EXPECT_EQ(result, PLANT_OK);
+    EXPECT_GE(waited, std::chrono::milliseconds(1000));
+    EXPECT_EQ(plant.header().nodeCount, 3u);
+}
+#endif
 
 struct Corruption {
     const char* name;
