@@ -12,10 +12,10 @@ namespace platform {
 
 enum ImageResult : int {
     kImageOk = 0,
-    kImageUnreadable = 1,  // the file cannot be opened or read
-    kImageCorrupt = 2,     // not an image of the expected kind, or damaged
-    kImageTooLarge = 3,    // dimensions beyond kMaxImagePixels, or no memory
-    kImageUnsupported = 4, // a valid image in a form this call does not handle
+    kImageUnreadable = 1,   // the file cannot be opened or read
+    kImageCorrupt = 2,      // not an image of the expected kind, or damaged
+    kImageTooLarge = 3,     // dimensions beyond kMaxImagePixels, or no memory
+    kImageUnsupported = 4,  // a valid image in a form this call does not handle
 };
 
 // Larger pictures than this are refused before anything is allocated.

@@ -15,7 +15,9 @@ inline bool sizeAcceptable(std::int64_t width, std::int64_t height) {
     return width > 0 && height > 0 && width * height <= kMaxImagePixels;
 }
 
-inline int bytesPerPixelOf(PixelFormat format) { return format == PixelFormat::Bgr24 ? 3 : 1; }
+inline int bytesPerPixelOf(PixelFormat format) {
+    return format == PixelFormat::Bgr24 ? 3 : 1;
+}
 
 // kImageOk, or kImageTooLarge when the size is refused or memory is short.
 inline int allocate(Image* image, std::int32_t width, std::int32_t height, int bytesPerPixel) {
@@ -50,8 +52,12 @@ inline void convertRow(const std::uint8_t* source, int redAt, int blueAt, std::i
                 out[2] = static_cast<std::uint8_t>(red);
                 out += 3;
                 break;
-            case PixelFormat::Gray8: *out++ = luminance(red, green, blue); break;
-            case PixelFormat::Alpha8: *out++ = static_cast<std::uint8_t>(alpha); break;
+            case PixelFormat::Gray8:
+                *out++ = luminance(red, green, blue);
+                break;
+            case PixelFormat::Alpha8:
+                *out++ = static_cast<std::uint8_t>(alpha);
+                break;
         }
     }
 }
@@ -60,8 +66,8 @@ inline void convertRow(const std::uint8_t* source, int redAt, int blueAt, std::i
 // `sourceStride` bytes) and a palette of `colors` entries. Two colours or
 // fewer give a 1-bit image; the palette is padded to 256 entries so that
 // any index a damaged file holds still names a colour.
-inline int storeIndexed(const std::uint8_t* indices, std::size_t sourceStride, std::int32_t width,
-                        std::int32_t height, const PaletteColor* colors, int colorCount, IndexedImage* image) {
+inline int storeIndexed(const std::uint8_t* indices, std::size_t sourceStride, std::int32_t width, std::int32_t height,
+                        const PaletteColor* colors, int colorCount, IndexedImage* image) {
     if (!sizeAcceptable(width, height)) return kImageTooLarge;
     if (colorCount <= 0 || colorCount > 256) return kImageCorrupt;
     IndexedImage result;

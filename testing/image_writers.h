@@ -16,8 +16,7 @@ struct Rgb {
 
 // indices: width * height palette indices, rows top first.
 inline std::string makeGif(int width, int height, const std::vector<Rgb>& palette,
-                           const std::vector<std::uint8_t>& indices, bool interlaced = false,
-                           bool localTable = false) {
+                           const std::vector<std::uint8_t>& indices, bool interlaced = false, bool localTable = false) {
     int bits = 1;
     while ((1u << bits) < palette.size()) ++bits;
     std::string out = "GIF89a";

@@ -71,8 +71,12 @@ public:
         if (thread_.joinable()) thread_.join();
     }
     // What the client sent, complete after join().
-    const std::string& request() const { return request_; }
-    const std::string& error() const { return error_; }
+    const std::string& request() const {
+        return request_;
+    }
+    const std::string& error() const {
+        return error_;
+    }
 
 private:
 #ifdef _WIN32
@@ -81,14 +85,18 @@ private:
     static void closeHandle(Handle h) {
         if (h != kNone) closesocket(h);
     }
-    static int lastError() { return WSAGetLastError(); }
+    static int lastError() {
+        return WSAGetLastError();
+    }
 #else
     using Handle = int;
     static constexpr Handle kNone = -1;
     static void closeHandle(Handle h) {
         if (h != kNone) ::close(h);
     }
-    static int lastError() { return errno; }
+    static int lastError() {
+        return errno;
+    }
 #endif
 
     bool fail(const std::string& what) {

@@ -7,7 +7,7 @@
 
 #include "globe/engine/map_file.h"
 #include "globe/engine/map_package.h"
-#include "testing/png_writer.h"
+#include "testing/image_writers.h"
 
 namespace testing_support {
 
@@ -17,7 +17,8 @@ inline std::vector<std::uint8_t> tilePng(int channels, std::uint8_t fill, std::u
     std::vector<std::uint8_t> rows(static_cast<size_t>(size) * size * channels, fill);
     for (int i = 0; i < size * channels; ++i) rows[i] = top;
     if (channels == 3) rows[0] = 255, rows[1] = 0, rows[2] = 0;
-    return makePng(size, size, channels, rows);
+    std::string png = makePng(size, size, channels == 3 ? 2 : 0, rows);
+    return std::vector<std::uint8_t>(png.begin(), png.end());
 }
 
 class PackageBuilder {

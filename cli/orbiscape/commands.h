@@ -8,3 +8,4 @@ int viewCommand(int argc, char** argv);
 int cityCommand(int argc, char** argv);
 int prepareCommand(int argc, char** argv);
 int renderCommand(int argc, char** argv);
+int cloudsCommand(int argc, char** argv);

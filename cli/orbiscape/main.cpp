@@ -20,6 +20,7 @@ const Command kCommands[] = {
     {"view", "show where a view looks: rectangles and centre that setupView computes", viewCommand},
     {"city", "find cities in the city tables and show their labels", cityCommand},
     {"prepare", "unpack the map packages of a folder into map files", prepareCommand},
+    {"clouds", "download the cloud composite, transform it, make cloud maps", cloudsCommand},
     {"render", "render a picture of the Earth as lit now (or at a time) into a BMP file", renderCommand},
 };
 

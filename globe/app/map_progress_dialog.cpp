@@ -9,6 +9,7 @@
 #include "common/program_support.h"
 #include "globe/app/app_state.h"
 #include "globe/clouds/status_line.h"
+#include "globe/clouds/status_window_win32.h"
 #include "globe/engine/map_preparation.h"
 #include "platform/thread.h"
 #include "resources/orbiscape_resource.h"
@@ -23,7 +24,7 @@ struct ProgressJob {
     void* argument;
     std::atomic<int> result{kStillRunning};
     std::atomic<HWND> dialog{nullptr};
-    StatusWindow sink{};
+    DialogStatusWindow status;
 };
 
 void runJob(void* raw) {
@@ -31,14 +32,6 @@ void runJob(void* raw) {
     state->result = state->job(state->argument);
     // The dialog may not exist yet; then it finds the result when it starts.
     if (HWND dialog = state->dialog.load()) PostMessageA(dialog, MSG_JOB_FINISHED, 0, 0);
-}
-
-// Called on the job's thread; the dialog's own thread does the drawing.
-void showStatus(void* context, const char* text, std::int32_t progress) {
-    HWND dialog = static_cast<HWND>(context);
-    SetDlgItemTextA(dialog, IDC_STATUS_TEXT, text);
-    EnableWindow(GetDlgItem(dialog, IDC_STATUS_PROGRESS), progress >= 0);
-    SendMessageA(dialog, PBM_SETPOS, static_cast<WPARAM>(progress < 0 ? 0 : progress), 0);
 }
 
 INT_PTR CALLBACK progressDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -51,8 +44,7 @@ INT_PTR CALLBACK progressDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
                                 reinterpret_cast<WPARAM>(programSupport.boldDialogFont), FALSE);
             SendDlgItemMessageA(dialog, IDC_STATUS_PROGRESS, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
             SetDlgItemTextA(dialog, IDC_STATUS_TEXT, statusText);
-            state->sink = StatusWindow{showStatus, dialog};
-            statusWindow = &state->sink;
+            state->status.attach(dialog);
             state->dialog = dialog;
             if (state->result.load() != kStillRunning) PostMessageA(dialog, MSG_JOB_FINISHED, 0, 0);
             return TRUE;
@@ -68,7 +60,7 @@ INT_PTR CALLBACK progressDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
             return LOWORD(wParam) == IDCANCEL || LOWORD(wParam) == IDOK;
         case WM_DESTROY:
             if (state) {
-                statusWindow = nullptr;
+                state->status.detach();
                 state->dialog = nullptr;
             }
             return FALSE;
@@ -93,7 +85,6 @@ int runWithProgressDialog(int (*job)(void*), void* argument) {
     INT_PTR shown = DialogBoxParamA(app.instance, MAKEINTRESOURCEA(IDD_MAP_PROGRESS), app.mainDialog,
                                     progressDialogProc, reinterpret_cast<LPARAM>(&state));
     thread.join();
-    statusWindow = nullptr;
     // Without its dialog the job's own result still counts.
     return shown == -1 ? state.result.load() : static_cast<int>(shown);
 }

@@ -30,7 +30,9 @@ std::int32_t cursorIndex() {
 }
 
 // The value at the cursor, without drawing it.
-double peekRandom() { return randomTable[cursorIndex()]; }
+double peekRandom() {
+    return randomTable[cursorIndex()];
+}
 
 std::int32_t wrapColumn(std::int64_t column, std::int32_t width) {
     std::int64_t m = column % width;
@@ -117,8 +119,8 @@ int generate(int N, BufferedFile& source, BufferedFile& temp, ParticleWindow& wi
     for (std::int32_t row = 0; row < Ho; ++row) {
         if (statusWindow.load() != nullptr)
             reportStatus(nullptr, static_cast<std::int32_t>(std::int64_t{100} * row / Ho));
-        const double D = std::fabs(1 / std::cos(static_cast<double>(row) / Ho * 3.141592653589793 -
-                                                3.141592653589793 / 2));
+        const double D =
+            std::fabs(1 / std::cos(static_cast<double>(row) / Ho * 3.141592653589793 - 3.141592653589793 / 2));
         const double rootD = std::sqrt(D);
         randomCursor.store(static_cast<std::int32_t>(
             (static_cast<std::int64_t>(cursorIndex()) + static_cast<std::int64_t>(row) * row) % kRandomTableSize));

@@ -24,8 +24,8 @@ inline constexpr int kParticlesPerCell = 27;  // at most 26 particles and the en
 
 enum GenerateResult : int {
     GENERATE_OK = 0,
-    GENERATE_TEMP_OPEN = 7,     // also for a resolution that is not a positive number
-    GENERATE_ROW_READ = 8,      // buildParticleRow only
+    GENERATE_TEMP_OPEN = 7,  // also for a resolution that is not a positive number
+    GENERATE_ROW_READ = 8,   // buildParticleRow only
     GENERATE_TRAILER_WRITE = 9,
     GENERATE_SOURCE_OPEN = 12,
     GENERATE_SOURCE_TRAILER = 13,  // also a trailer with a width or height below 1
@@ -37,10 +37,10 @@ int generateCloudMap(int N);
 
 // The generator's working state, open for the tests of its particle rows.
 struct ParticleWindow {
-    std::int32_t sourceWidth = 0;   // Ws
-    double scale = 0;               // output pixels per source pixel
-    CloudParticle* cells = nullptr; // 3 slots x Ws cells x kParticlesPerCell
-    std::uint8_t* row = nullptr;    // Ws + 2 bytes: the row with a wrapped pixel at each end
+    std::int32_t sourceWidth = 0;    // Ws
+    double scale = 0;                // output pixels per source pixel
+    CloudParticle* cells = nullptr;  // 3 slots x Ws cells x kParticlesPerCell
+    std::uint8_t* row = nullptr;     // Ws + 2 bytes: the row with a wrapped pixel at each end
     BufferedFile* source = nullptr;
 
     CloudParticle* cell(int slot, std::int32_t column) const {

@@ -99,7 +99,10 @@ int analyseComposite(const platform::IndexedImage& image, CompositeLayout* layou
         const int c = image.pixel(x, y);
         std::int32_t x2 = x;
         while (image.pixel(x2, y) == c) --x2;
-        const platform::PaletteColor& colour = image.palette[static_cast<std::size_t>(c)];
+        // An index beyond a short palette names no colour; it ends the legend.
+        const bool known = static_cast<std::size_t>(c) < image.palette.size();
+        const platform::PaletteColor colour =
+            known ? image.palette[static_cast<std::size_t>(c)] : platform::PaletteColor{255, 0, 0};
         const bool accepted = colour.red - colour.blue < 30;
         if (accepted) {
             // More runs than the list holds: not a legend this program can read.
@@ -182,17 +185,16 @@ int transform(BufferedFile& map, BufferedFile& preview) {
     std::snprintf(mapPath, sizeof mapPath, "%s%s (0 km).%s", programDir, "Clouds", kMapExtension);
     if (map.openFile(mapPath, true, kWindow) != 0) return TRANSFORM_MAP_OPEN;
     for (std::int32_t j = 0; j < H; ++j) {
-        const double lat = (static_cast<double>(j) / (H - 1) * 3.141592653589793 - 1.5707963267948966) *
-                           57.29577951308232;
+        const double lat =
+            (static_cast<double>(j) / (H - 1) * 3.141592653589793 - 1.5707963267948966) * 57.29577951308232;
         for (std::int32_t i = 0; i < W; ++i) {
-            const double lon = (static_cast<double>(i) / (W - 1) * 6.283185307179586 - 3.141592653589793) *
-                               57.29577951308232;
+            const double lon =
+                (static_cast<double>(i) / (W - 1) * 6.283185307179586 - 3.141592653589793) * 57.29577951308232;
             double x, y;
             projectMollweide(lon, lat, params, &x, &y);
             std::int32_t dx, dy;
             int value = -1;
-            if (truncatedOffset(x, &dx) && truncatedOffset(y, &dy))
-                value = image.pixel(layout.cx + dx, layout.cy + dy);
+            if (truncatedOffset(x, &dx) && truncatedOffset(y, &dy)) value = image.pixel(layout.cx + dx, layout.cy + dy);
             std::uint8_t density = value < 0 ? 0 : layout.densityTable[value];
             if (map.writeAt(j * W + i, &density, 1) != 0) return TRANSFORM_MAP_WRITE;
         }

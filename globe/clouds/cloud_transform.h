@@ -23,13 +23,13 @@ struct MollweideParams {
 
 enum TransformResult : int {
     TRANSFORM_OK = 0,
-    TRANSFORM_NO_LEGEND = 6,     // no legend row, or a legend that gives no scale
+    TRANSFORM_NO_LEGEND = 6,  // no legend row, or a legend that gives no scale
     TRANSFORM_MAP_OPEN = 7,
     TRANSFORM_MAP_READ = 8,
     TRANSFORM_MAP_WRITE = 9,
     TRANSFORM_PREVIEW_OPEN = 10,
     TRANSFORM_PREVIEW_WRITE = 11,
-    TRANSFORM_BAD_IMAGE = 15,    // missing, not a GIF, no memory, or no ellipse to be found
+    TRANSFORM_BAD_IMAGE = 15,  // missing, not a GIF, no memory, or no ellipse to be found
 };
 
 // Forward projection: degrees in, pixels from the ellipse centre out, y

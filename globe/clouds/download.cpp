@@ -114,7 +114,8 @@ int downloadFile(const char* url, const char* targetPath) {
                 std::int32_t bodySize = n;
                 if (!headerDone) {
                     int at = findBytes(buffer, n, kLengthHeader, kLengthHeaderSize);
-                    if (at >= 0) contentLength = parseLength(buffer + at + kLengthHeaderSize, n - at - kLengthHeaderSize);
+                    if (at >= 0)
+                        contentLength = parseLength(buffer + at + kLengthHeaderSize, n - at - kLengthHeaderSize);
                     int end = findBytes(buffer, n, "\r\n\r\n", 4);
                     statusLine.add(buffer, end >= 0 ? end : n);
                     if (end >= 0) {

@@ -7,12 +7,12 @@ inline constexpr char kCloudImagePath[] = "/data/comp/latest_cmoll.gif";
 
 enum DownloadResult : int {
     DOWNLOAD_OK = 0,
-    DOWNLOAD_BAD_SCHEME = 1,      // the URL does not begin with "http://"
-    DOWNLOAD_NO_PATH = 2,         // no "/" after the host name
+    DOWNLOAD_BAD_SCHEME = 1,  // the URL does not begin with "http://"
+    DOWNLOAD_NO_PATH = 2,     // no "/" after the host name
     DOWNLOAD_LOOKUP_FAILED = 3,
     DOWNLOAD_NO_SOCKET = 4,
-    DOWNLOAD_LENGTH_MISMATCH = 5, // the body differs from "Content-Length: "
-    DOWNLOAD_HTTP_ERROR = 6,      // the status line is not a 2xx success
+    DOWNLOAD_LENGTH_MISMATCH = 5,  // the body differs from "Content-Length: "
+    DOWNLOAD_HTTP_ERROR = 6,       // the status line is not a 2xx success
     DOWNLOAD_CONNECT_FAILED = -1,
 };
 

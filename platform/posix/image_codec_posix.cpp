@@ -21,7 +21,9 @@ struct JpegErrors {
     std::jmp_buf escape;
 };
 
-void jpegFail(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->escape, 1); }
+void jpegFail(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->escape, 1);
+}
 void jpegQuiet(j_common_ptr, int) {}
 
 // libjpeg leaves by longjmp on any error; only plain data lives in this frame
@@ -112,8 +114,10 @@ int decodeImage(const void* data, std::size_t size, PixelFormat format, Image* i
             std::vector<std::uint8_t> rgba;
             return decodeJpeg(bytes, size, format, image, &rgba);
         }
-        case Container::Png: return decodePng(bytes, size, format, image);
-        default: return kImageCorrupt;
+        case Container::Png:
+            return decodePng(bytes, size, format, image);
+        default:
+            return kImageCorrupt;
     }
 }
 

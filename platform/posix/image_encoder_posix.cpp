@@ -82,7 +82,9 @@ struct JpegErrors {
     jpeg_error_mgr manager;
     std::jmp_buf escape;
 };
-void jpegFail(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->escape, 1); }
+void jpegFail(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->escape, 1);
+}
 }  // namespace
 
 int encodeJpeg(const Image& image, int quality, std::vector<std::uint8_t>* bytes) {

@@ -9,7 +9,9 @@
 
 namespace platform {
 
-bool startSockets() { return true; }
+bool startSockets() {
+    return true;
+}
 void stopSockets() {}
 
 bool resolveHostIPv4(const char* host, std::uint32_t* address) {
@@ -43,8 +45,7 @@ int connectSocket(SocketHandle socket, std::uint32_t address, std::uint16_t port
     target.sin_family = AF_INET;
     target.sin_port = htons(port);
     target.sin_addr.s_addr = address;
-    return ::connect(static_cast<int>(socket), reinterpret_cast<const sockaddr*>(&target), sizeof target) == 0 ? 0
-                                                                                                            : -1;
+    return ::connect(static_cast<int>(socket), reinterpret_cast<const sockaddr*>(&target), sizeof target) == 0 ? 0 : -1;
 }
 
 std::int32_t sendBytes(SocketHandle socket, const void* data, std::int32_t count) {

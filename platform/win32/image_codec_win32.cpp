@@ -1,8 +1,8 @@
 // JPEG, PNG and GIF decoding through the Windows Imaging Component.
 #include "platform/image_codec.h"
 
-#include <windows.h>
 #include <wincodec.h>
+#include <windows.h>
 
 #include "platform/image_pixels.h"
 
@@ -60,7 +60,7 @@ int openFrame(const void* data, std::size_t size, const GUID& container, Decoded
         FAILED(d->stream->InitializeFromMemory(static_cast<BYTE*>(const_cast<void*>(data)), static_cast<DWORD>(size))))
         return kImageTooLarge;
     if (FAILED(d->factory->CreateDecoderFromStream(d->stream.get(), nullptr, WICDecodeMetadataCacheOnDemand,
-                                                    d->decoder.out())))
+                                                   d->decoder.out())))
         return kImageCorrupt;
     GUID format;
     if (FAILED(d->decoder->GetContainerFormat(&format)) || !IsEqualGUID(format, container)) return kImageCorrupt;
@@ -74,9 +74,14 @@ int openFrame(const void* data, std::size_t size, const GUID& container, Decoded
 int decodeImage(const void* data, std::size_t size, PixelFormat format, Image* image) {
     const GUID* container = nullptr;
     switch (sniff(data, size)) {
-        case Container::Jpeg: container = &GUID_ContainerFormatJpeg; break;
-        case Container::Png: container = &GUID_ContainerFormatPng; break;
-        default: return kImageCorrupt;
+        case Container::Jpeg:
+            container = &GUID_ContainerFormatJpeg;
+            break;
+        case Container::Png:
+            container = &GUID_ContainerFormatPng;
+            break;
+        default:
+            return kImageCorrupt;
     }
     ComScope com;
     Decoded d;
@@ -128,8 +133,8 @@ int decodeGif(const void* data, std::size_t size, IndexedImage* image) {
     for (UINT i = 0; i < colorCount && i < 256; ++i)
         converted[i] = {static_cast<std::uint8_t>(colors[i] >> 16), static_cast<std::uint8_t>(colors[i] >> 8),
                         static_cast<std::uint8_t>(colors[i])};
-    return storeIndexed(indices.data(), d.width, static_cast<std::int32_t>(d.width), static_cast<std::int32_t>(d.height),
-                        converted, static_cast<int>(colorCount), image);
+    return storeIndexed(indices.data(), d.width, static_cast<std::int32_t>(d.width),
+                        static_cast<std::int32_t>(d.height), converted, static_cast<int>(colorCount), image);
 }
 
 }  // namespace platform

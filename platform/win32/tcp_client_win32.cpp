@@ -11,13 +11,14 @@ bool startSockets() {
     return WSAStartup(MAKEWORD(1, 1), &data) == 0;
 }
 
-void stopSockets() { WSACleanup(); }
+void stopSockets() {
+    WSACleanup();
+}
 
 bool resolveHostIPv4(const char* host, std::uint32_t* address) {
     if (!plausibleHostName(host)) return false;
     const hostent* found = gethostbyname(host);
-    if (!found || found->h_addrtype != AF_INET || found->h_length != 4 || !found->h_addr_list ||
-        !found->h_addr_list[0])
+    if (!found || found->h_addrtype != AF_INET || found->h_length != 4 || !found->h_addr_list || !found->h_addr_list[0])
         return false;
     std::memcpy(address, found->h_addr_list[0], 4);
     return true;
@@ -34,9 +35,8 @@ int connectSocket(SocketHandle socket, std::uint32_t address, std::uint16_t port
     target.sin_family = AF_INET;
     target.sin_port = htons(port);
     target.sin_addr.s_addr = address;
-    return ::connect(static_cast<SOCKET>(socket), reinterpret_cast<const sockaddr*>(&target), sizeof target) == 0
-               ? 0
-               : -1;
+    return ::connect(static_cast<SOCKET>(socket), reinterpret_cast<const sockaddr*>(&target), sizeof target) == 0 ? 0
+                                                                                                                  : -1;
 }
 
 std::int32_t sendBytes(SocketHandle socket, const void* data, std::int32_t count) {

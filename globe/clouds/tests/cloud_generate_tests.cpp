@@ -22,12 +22,6 @@ std::string cloudMap(std::int32_t width, std::int32_t height, const std::vector<
     return bytes;
 }
 
-MapTrailer trailerOf(const std::string& bytes) {
-    MapTrailer t{0, 0, 0};
-    if (bytes.size() >= 12) std::memcpy(&t, bytes.data() + bytes.size() - 12, 12);
-    return t;
-}
-
 class GenerateTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -47,7 +41,8 @@ TEST_F(GenerateTest, TenKilometresGivesTheFullSizeMap) {
     EXPECT_EQ(statusProgress.load(), -1);
     std::string map = folder.read("Clouds (10 km).map");
     ASSERT_EQ(map.size(), 4320u * 2160 + 12);
-    MapTrailer t = trailerOf(map);
+    MapTrailer t;
+    ASSERT_TRUE(readMapTrailer(folder.file("Clouds (10 km).map").c_str(), &t));
     EXPECT_EQ(t.mapType, 3);
     EXPECT_EQ(t.width, 4320);
     EXPECT_EQ(t.height, 2160);

@@ -43,7 +43,8 @@ struct Composite {
     }
     void fill(int x0, int y0, int x1, int y1, const std::function<int(int, int)>& index) {
         for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) px[static_cast<size_t>(y) * width + x] = static_cast<std::uint8_t>(index(x, y));
+            for (int x = x0; x <= x1; ++x)
+                px[static_cast<size_t>(y) * width + x] = static_cast<std::uint8_t>(index(x, y));
     }
     std::string gif() const { return testing_support::makeGif(width, height, palette, px); }
     platform::IndexedImage decoded() const {
@@ -101,49 +102,65 @@ TEST(AnalyseComposite, LegendEndsAtAColouredBlock) {
 }
 
 TEST(AnalyseComposite, UnreadableCompositesFail) {
-    CompositeLayout layout;
-    {
-        SCOPED_TRACE("legend bar only 10 rows tall");
-        Composite c = standardComposite();
-        c.fill(0, 42, 39, 46, kBg);  // rows 47..56 remain
-        EXPECT_EQ(analyseComposite(c.decoded(), &layout), TRANSFORM_NO_LEGEND);
-    }
-    {
-        SCOPED_TRACE("all legend colours of one brightness");
-        Composite c = standardComposite();
-        for (int i = 0; i < 6; ++i) c.palette[kGrey + i] = {99, 99, 99};
-        EXPECT_EQ(analyseComposite(c.decoded(), &layout), TRANSFORM_NO_LEGEND);
-    }
-    {
-        SCOPED_TRACE("a single legend block");
-        Composite c = standardComposite();
-        c.fill(0, 42, 29, 56, kRed);
-        EXPECT_EQ(analyseComposite(c.decoded(), &layout), TRANSFORM_NO_LEGEND);
-    }
-    {
-        SCOPED_TRACE("more legend runs than the list holds");
-        Composite c(700, 60);
-        c.fill(2, 20, 690, 38, [](int x, int y) { return y % 3 == 0 ? kClear : kGrey + (x + y) % 6; });
-        c.fill(0, 42, 699, 56, [](int x, int) { return kGrey + (x / 2) % 2 * 5; });
-        EXPECT_EQ(analyseComposite(c.decoded(), &layout), TRANSFORM_NO_LEGEND);
-    }
-    {
-        SCOPED_TRACE("ellipse reaching the left edge");
-        Composite c = standardComposite();
-        c.fill(0, 20, 1, 38, kClear);
-        EXPECT_EQ(analyseComposite(c.decoded(), &layout), TRANSFORM_BAD_IMAGE);
-    }
-    {
-        SCOPED_TRACE("ellipse reaching the top edge");
-        Composite c = standardComposite();
-        c.fill(19, 0, 19, 19, kClear);
-        EXPECT_EQ(analyseComposite(c.decoded(), &layout), TRANSFORM_BAD_IMAGE);
-    }
-    {
-        SCOPED_TRACE("fewer than 11 rows");
-        Composite c(40, 10);
-        c.fill(0, 0, 39, 9, kGrey);
-        EXPECT_EQ(analyseComposite(c.decoded(), &layout), TRANSFORM_NO_LEGEND);
+    struct Case {
+        const char* name;
+        std::function<Composite()> make;
+        int result;
+    } cases[] = {
+        {"legend bar only 10 rows tall",
+         [] {
+             Composite c = standardComposite();
+             c.fill(0, 42, 39, 46, kBg);  // rows 47..56 remain
+             return c;
+         },
+         TRANSFORM_NO_LEGEND},
+        {"all legend colours of one brightness",
+         [] {
+             Composite c = standardComposite();
+             for (int i = 0; i < 6; ++i) c.palette[kGrey + i] = {99, 99, 99};
+             return c;
+         },
+         TRANSFORM_NO_LEGEND},
+        {"a single legend block",
+         [] {
+             Composite c = standardComposite();
+             c.fill(0, 42, 29, 56, kRed);
+             return c;
+         },
+         TRANSFORM_NO_LEGEND},
+        {"more legend runs than the list holds",
+         [] {
+             Composite c(700, 60);
+             c.fill(2, 20, 690, 38, [](int x, int y) { return y % 3 == 0 ? kClear : kGrey + (x + y) % 6; });
+             c.fill(0, 42, 699, 56, [](int x, int) { return kGrey + (x / 2) % 2 * 5; });
+             return c;
+         },
+         TRANSFORM_NO_LEGEND},
+        {"ellipse reaching the left edge",
+         [] {
+             Composite c = standardComposite();
+             c.fill(0, 20, 1, 38, kClear);
+             return c;
+         },
+         TRANSFORM_BAD_IMAGE},
+        {"ellipse reaching the top edge",
+         [] {
+             Composite c = standardComposite();
+             c.fill(19, 0, 19, 19, kClear);
+             return c;
+         },
+         TRANSFORM_BAD_IMAGE},
+        {"fewer than 11 rows",
+         [] {
+             Composite c(40, 10);
+             c.fill(0, 0, 39, 9, kGrey);
+             return c;
+         },
+         TRANSFORM_NO_LEGEND},
+    };
+    for (const Case& c : cases) {
+        CompositeLayout layout;
+        EXPECT_EQ(analyseComposite(c.make().decoded(), &layout), c.result) << c.name;
     }
 }
 
@@ -175,12 +192,6 @@ TEST(ProjectMollweide, PolesEquatorAndBetween) {
     EXPECT_DOUBLE_EQ(unset.R, 57.29577951308232);
 }
 
-MapTrailer trailerOf(const std::string& bytes) {
-    MapTrailer t{0, 0, 0};
-    if (bytes.size() >= 12) std::memcpy(&t, bytes.data() + bytes.size() - 12, 12);
-    return t;
-}
-
 class TransformTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(setProgramDir(folder.dir().c_str())); }
@@ -203,7 +214,8 @@ TEST_F(TransformTest, QuadrantsLandInTheirPlacesAndPreviewRepeatsTheFirstByte) {
 
     std::string map = folder.read("Clouds (0 km).map");
     ASSERT_EQ(map.size(), 34u * 17 + 12);
-    MapTrailer t = trailerOf(map);
+    MapTrailer t;
+    ASSERT_TRUE(readMapTrailer(folder.file("Clouds (0 km).map").c_str(), &t));
     EXPECT_EQ(t.mapType, 3);
     EXPECT_EQ(t.width, 34);
     EXPECT_EQ(t.height, 17);
@@ -216,7 +228,8 @@ TEST_F(TransformTest, QuadrantsLandInTheirPlacesAndPreviewRepeatsTheFirstByte) {
 
     std::string preview = folder.read("Clouds (144 km).map");
     ASSERT_EQ(preview.size(), 300u * 150 + 12);
-    MapTrailer pt = trailerOf(preview);
+    MapTrailer pt;
+    ASSERT_TRUE(readMapTrailer(folder.file("Clouds (144 km).map").c_str(), &pt));
     EXPECT_EQ(pt.mapType, 3);
     EXPECT_EQ(pt.width, 300);
     EXPECT_EQ(pt.height, 150);
@@ -236,7 +249,8 @@ TEST_F(TransformTest, Width1001BecomesA1000By500MapWithAThirdSizedPreview) {
     ASSERT_EQ(transformCloudImage(), TRANSFORM_OK);
     std::string map = folder.read("Clouds (0 km).map");
     ASSERT_EQ(map.size(), 1000u * 500 + 12);
-    MapTrailer t = trailerOf(map);
+    MapTrailer t;
+    ASSERT_TRUE(readMapTrailer(folder.file("Clouds (0 km).map").c_str(), &t));
     EXPECT_EQ(t.width, 1000);
     EXPECT_EQ(t.height, 500);
     std::string preview = folder.read("Clouds (144 km).map");
@@ -275,12 +289,10 @@ TEST_F(TransformTest, DateLineSeamRepair) {
     struct Case {
         std::uint8_t before[4], after[4];
     } cases[] = {
-        {{200, 0, 100, 7}, {200, 150, 100, 7}},  // from the right neighbour
-        {{200, 0, 0, 100}, {200, 150, 125, 100}}, // from the one after, then the second pixel too
-        {{0, 90, 0, 110}, {0, 90, 100, 110}},   // only the second pixel
-        {{50, 90, 0, 110}, {50, 90, 100, 110}},
-        {{0, 0, 0, 9}, {0, 0, 4, 9}},
-        {{9, 8, 7, 6}, {9, 8, 7, 6}},
+        {{200, 0, 100, 7}, {200, 150, 100, 7}},    // from the right neighbour
+        {{200, 0, 0, 100}, {200, 150, 125, 100}},  // from the one after, then the second pixel too
+        {{0, 90, 0, 110}, {0, 90, 100, 110}},      // only the second pixel
+        {{50, 90, 0, 110}, {50, 90, 100, 110}},   {{0, 0, 0, 9}, {0, 0, 4, 9}}, {{9, 8, 7, 6}, {9, 8, 7, 6}},
     };
     for (const Case& c : cases) {
         // A 4 x 3 map whose row 1 starts right after the given last byte of row 0.

@@ -1,0 +1,118 @@
+#include "cli/orbiscape/clouds_command.h"
+#include "cli/orbiscape/commands.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cli/orbiscape/command_line.h"
+#include "globe/clouds/cloud_generate.h"
+#include "globe/clouds/cloud_transform.h"
+#include "globe/clouds/download.h"
+#include "globe/clouds/status_line.h"
+#include "globe/engine/program_folder.h"
+#include "globe/engine/random_table.h"
+#include "platform/file.h"
+
+namespace {
+const char kUsage[] =
+    "usage: orbiscape clouds transform [--from FILE] [--dir DIR]\n"
+    "       orbiscape clouds generate N [--dir DIR]\n"
+    "       orbiscape clouds download [--host HOST] [--dir DIR]\n"
+    "Runs one cloud step on the files of DIR (default: the program's folder):\n"
+    "  transform  Clouds.dat -> \"Clouds (0 km).map\" and its preview; --from first\n"
+    "             copies FILE of DIR (e.g. Clouds.int) to Clouds.dat\n"
+    "  generate   \"Clouds (0 km).map\" -> \"Clouds (N km).map\"\n"
+    "  download   the composite from HOST (default "
+    "www.ssec.wisc.edu"
+    ") into Clouds.net\n";
+
+int usage() {
+    std::fputs(kUsage, stderr);
+    return kExitUsage;
+}
+
+// Prints each new status text on its own line; progress alone is not printed.
+struct PrintedStatus {
+    std::string last;
+    StatusWindow sink{[](void* self, const char* text, std::int32_t) {
+                          auto* printed = static_cast<PrintedStatus*>(self);
+                          if (printed->last == text) return;
+                          printed->last = text;
+                          std::printf("%s\n", text);
+                          std::fflush(stdout);
+                      },
+                      this};
+    PrintedStatus() { statusWindow = &sink; }
+    ~PrintedStatus() { statusWindow = nullptr; }
+};
+
+int exitCode(int result) {
+    return result > 0 && result < 256 ? result : kExitFailure;
+}
+}  // namespace
+
+int runCloudsCommand(int argc, char** argv) {
+    if (argc < 2) return usage();
+    if (isHelpOption(argv[1])) {
+        std::fputs(kUsage, stdout);
+        return kExitSuccess;
+    }
+    const std::string step = argv[1];
+    std::string dir, host = kDefaultCloudHost, from;
+    int N = 0;
+    bool haveN = false;
+    for (int i = 2; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if ((arg == "--dir" || arg == "--host" || arg == "--from") && i + 1 < argc) {
+            (arg == "--dir" ? dir : arg == "--host" ? host : from) = argv[++i];
+        } else if (step == "generate" && !haveN && !arg.empty() && arg[0] != '-') {
+            char* end = nullptr;
+            long value = std::strtol(arg.c_str(), &end, 10);
+            if (*end != '\0' || value < 1 || value > 43200) return usage();
+            N = static_cast<int>(value);
+            haveN = true;
+        } else {
+            return usage();
+        }
+    }
+    if ((step == "generate") != haveN) return usage();
+    if (step != "transform" && !from.empty()) return usage();
+    if (step != "download" && host != kDefaultCloudHost) return usage();
+    if (step != "transform" && step != "generate" && step != "download") return usage();
+
+    if (!useDataFolder("clouds", dir.empty() ? nullptr : dir.c_str())) return kExitUsage;
+    PrintedStatus printed;
+    int result = 0;
+    if (step == "transform") {
+        if (!from.empty()) {
+            std::string source = std::string(programDir) + from;
+            if (!platform::copyFile(source.c_str(), (std::string(programDir) + kCloudSourceFile).c_str())) {
+                std::fprintf(stderr, "orbiscape clouds: cannot copy %s to %s\n", source.c_str(), kCloudSourceFile);
+                return kExitFailure;
+            }
+        }
+        result = transformCloudImage();
+    } else if (step == "generate") {
+        buildRandomTable(-1);
+        result = generateCloudMap(N);
+    } else {
+        const std::string url = "http://" + host + kCloudImagePath;
+        const std::string target = std::string(programDir) + "Clouds.net";
+        result = downloadFile(url.c_str(), target.c_str());
+        // Whatever arrived is no composite to keep.
+        if (result != 0) platform::deleteFile(target.c_str());
+    }
+    if (result != 0) std::fprintf(stderr, "orbiscape clouds %s: result %d\n", step.c_str(), result);
+    return result == 0 ? 0 : exitCode(result);
+}
+
+int cloudsCommand(int argc, char** argv) {
+    static char name[] = "clouds";
+    std::vector<char*> arguments = {name};
+    arguments.insert(arguments.end(), argv, argv + argc);
+    arguments.push_back(nullptr);
+    return runCloudsCommand(argc + 1, arguments.data());
+}

@@ -1,0 +1,98 @@
+#include "cli/orbiscape/clouds_command.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "globe/engine/map_file.h"
+#include "platform/file.h"
+#include "testing/image_writers.h"
+#include "testing/loopback_server.h"
+#include "testing/temp_folder.h"
+
+namespace {
+
+int run(std::initializer_list<std::string> args) {
+    std::vector<std::string> words = {"clouds"};
+    words.insert(words.end(), args);
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    return runCloudsCommand(static_cast<int>(words.size()), argv.data());
+}
+
+// A 40 x 60 composite: an area of legend greys around the middle, six grey
+// blocks from x = 0 below it.
+std::string smallComposite() {
+    using testing_support::Rgb;
+    std::vector<Rgb> palette(16, Rgb{0, 0, 0});
+    palette[1] = {10, 40, 120};
+    for (int i = 0; i < 6; ++i) {
+        auto b = static_cast<std::uint8_t>(40 + 40 * i);
+        palette[10 + i] = {b, b, b};
+    }
+    std::vector<std::uint8_t> px(40 * 60, 0);
+    for (int y = 20; y <= 38; ++y)
+        for (int x = 2; x <= 37; ++x) px[y * 40 + x] = static_cast<std::uint8_t>(y % 3 == 0 ? 1 : 10 + (x + y) % 6);
+    for (int y = 42; y <= 56; ++y)
+        for (int x = 0; x < 36; ++x) px[y * 40 + x] = static_cast<std::uint8_t>(10 + x / 6);
+    return testing_support::makeGif(40, 60, palette, px);
+}
+
+TEST(CloudsCommand, UsageErrors) {
+    for (auto args : std::vector<std::vector<std::string>>{{},
+                                                           {"fly"},
+                                                           {"generate"},
+                                                           {"generate", "0"},
+                                                           {"generate", "10km"},
+                                                           {"transform", "5"},
+                                                           {"transform", "--dir"},
+                                                           {"download", "--from", "x"},
+                                                           {"generate", "10", "--host", "h"}}) {
+        std::vector<std::string> words = {"clouds"};
+        words.insert(words.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& w : words) argv.push_back(w.data());
+        EXPECT_EQ(runCloudsCommand(static_cast<int>(argv.size()), argv.data()), 2) << words.size();
+    }
+    EXPECT_EQ(run({"generate", "10", "--dir", "/no/such/folder"}), 2);
+    EXPECT_EQ(run({"--help"}), 0);
+}
+
+TEST(CloudsCommand, TransformThenGenerateInAFolder) {
+    testing_support::TempFolder folder;
+    folder.write("Clouds.int", smallComposite());
+    EXPECT_EQ(run({"transform", "--dir", folder.dir()}), 15);  // no Clouds.dat yet
+    EXPECT_EQ(run({"transform", "--from", "Clouds.int", "--dir", folder.dir()}), 0);
+    EXPECT_EQ(folder.read("Clouds.dat"), folder.read("Clouds.int"));
+    MapTrailer trailer;
+    ASSERT_TRUE(readMapTrailer(folder.file("Clouds (0 km).map").c_str(), &trailer));
+    EXPECT_EQ(trailer.width, 34);
+    EXPECT_EQ(run({"generate", "1080", "--dir", folder.dir()}), 0);
+    ASSERT_TRUE(readMapTrailer(folder.file("Clouds (1080 km).map").c_str(), &trailer));
+    EXPECT_EQ(trailer.width, 40);
+    EXPECT_EQ(trailer.height, 20);
+}
+
+TEST(CloudsCommand, DownloadKeepsOnlyAGoodAnswer) {
+    testing_support::TempFolder folder;
+    {
+        testing_support::LoopbackServer server;
+        ASSERT_TRUE(server.start(80, {{"HTTP/1.0 200 OK\r\nContent-Length: 3\r\n\r\nGIF"}, 50, false}))
+            << "needs port 80 of 127.0.0.1: " << server.error();
+        EXPECT_EQ(run({"download", "--host", "127.0.0.1", "--dir", folder.dir()}), 0);
+        server.join();
+        EXPECT_EQ(server.request(), "GET /data/comp/latest_cmoll.gif HTTP/1.0\r\n\r\n");
+    }
+    EXPECT_EQ(folder.read("Clouds.net"), "GIF");
+    {
+        testing_support::LoopbackServer server;
+        ASSERT_TRUE(server.start(80, {{"HTTP/1.0 503 Busy\r\n\r\nlater"}, 50, false})) << server.error();
+        EXPECT_EQ(run({"download", "--host", "127.0.0.1", "--dir", folder.dir()}), 6);
+    }
+    EXPECT_FALSE(platform::fileExists(folder.file("Clouds.net").c_str()));
+}
+
+}  // namespace
