@@ -28,8 +28,12 @@ std::vector<Edge> flaggedEdges(const ShapeMesh& mesh) {
     return out;
 }
 
-double y(const ShapeMesh& mesh, std::uint32_t v) { return mesh.vertices[3 * v + 1]; }
-double z(const ShapeMesh& mesh, std::uint32_t v) { return mesh.vertices[3 * v + 2]; }
+double y(const ShapeMesh& mesh, std::uint32_t v) {
+    return mesh.vertices[3 * v + 1];
+}
+double z(const ShapeMesh& mesh, std::uint32_t v) {
+    return mesh.vertices[3 * v + 2];
+}
 
 ShapeMesh build(const char* text) {
     ShapeMesh mesh;
