@@ -61,8 +61,13 @@ public:
         return index;
     }
     void face(const std::string& material, std::vector<std::uint32_t> corners, bool outline) {
-        if (outline)
-            for (auto& c : corners) c |= kLine;
+        face(material, std::move(corners), outline ? ~0u : 0u);
+    }
+    // A corner's edge flag draws the edge that ends at that corner (from the
+    // corner before it); bit i of lines flags corner i.
+    void face(const std::string& material, std::vector<std::uint32_t> corners, std::uint32_t lines) {
+        for (std::size_t i = 0; i < corners.size() && i < 32; ++i)
+            if (lines & (1u << i)) corners[i] |= kLine;
         mesh_.faces.push_back({material, std::move(corners)});
     }
 
@@ -129,7 +134,7 @@ void blade(Shape& s, double azimuth = 0.0, double tilt = 0.0, double length = 1.
     std::vector<double> profile = s.list("profile", {0.0, 0.55, 0.85, 1.0, 0.9, 0.6, 0.0});
     double fold = s.number("fold", 0.15, -2.0, 2.0), curl = s.number("curl", 0.0, -3.0, 3.0);
     std::string m = forcedMaterial.empty() ? s.material("material") : forcedMaterial;
-    bool outline = s.flag("outline", true);
+    bool outline = s.flag("outline", true), midrib = s.flag("midrib", false);
     // A petal of a flower head is turned by azimuth about z and tilted out by tilt.
     auto place = [&](double x, double y, double z) {
         double ct = std::cos(tilt), st = std::sin(tilt);
@@ -146,9 +151,13 @@ void blade(Shape& s, double azimuth = 0.0, double tilt = 0.0, double length = 1.
         left.push_back(place((bend + fold * w) * length, -0.5 * w * length, t * length));
         right.push_back(place((bend + fold * w) * length, 0.5 * w * length, t * length));
     }
+    // Only the blade's rim (and the midrib if asked) gets lines: flagging the
+    // joins between segments would draw a net across the leaf.
+    std::uint32_t leftLines = outline ? 1u << 2 : 0u;
+    std::uint32_t rightLines = (outline ? 1u << 3 : 0u) | (midrib ? 1u << 1 : 0u);
     for (int k = 0; k < segments; ++k) {
-        s.face(m, {mid[k], left[k], left[k + 1], mid[k + 1]}, outline);
-        s.face(m, {mid[k], mid[k + 1], right[k + 1], right[k]}, outline);
+        s.face(m, {mid[k], left[k], left[k + 1], mid[k + 1]}, leftLines);
+        s.face(m, {mid[k], mid[k + 1], right[k + 1], right[k]}, rightLines);
     }
 }
 
@@ -171,11 +180,13 @@ void thickLeaf(Shape& s) {
         left.push_back(s.vertex(bend, -w, t));
         right.push_back(s.vertex(bend, w, t));
     }
+    // Lines only along the leaf's two side edges, not across it.
+    std::uint32_t second = outline ? 1u << 2 : 0u, third = outline ? 1u << 3 : 0u;
     for (int k = 0; k < segments; ++k) {
-        s.face(top, {upper[k], left[k], left[k + 1], upper[k + 1]}, outline);
-        s.face(top, {upper[k], upper[k + 1], right[k + 1], right[k]}, outline);
-        s.face(under, {lower[k], lower[k + 1], left[k + 1], left[k]}, outline);
-        s.face(under, {lower[k], right[k], right[k + 1], lower[k + 1]}, outline);
+        s.face(top, {upper[k], left[k], left[k + 1], upper[k + 1]}, second);
+        s.face(top, {upper[k], upper[k + 1], right[k + 1], right[k]}, third);
+        s.face(under, {lower[k], lower[k + 1], left[k + 1], left[k]}, third);
+        s.face(under, {lower[k], right[k], right[k + 1], lower[k + 1]}, second);
     }
 }
 
