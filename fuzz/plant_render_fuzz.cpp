@@ -1,15 +1,10 @@
 // Fuzz target: a plant file from anywhere that loads is drawn, and the same
 // bytes are read as a stored plant picture, without reading or writing
 // outside any buffer. With libFuzzer (clang -fsanitize=fuzzer,address) it is
-// a fuzzer; built without it, main replays the files or folders named.
+// a fuzzer; built without it, replay_main.cpp replays the files or folders named.
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <vector>
 
 #include "plant/server/plant_file.h"
 #include "plant/server/plant_image.h"
@@ -36,24 +31,3 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
 }
 
-#ifndef PLANT_FUZZ_WITH_LIBFUZZER
-int main(int argc, char** argv) {
-    int runs = 0;
-    for (int i = 1; i < argc; ++i) {
-        std::error_code error;
-        std::vector<std::filesystem::path> inputs;
-        if (std::filesystem::is_directory(argv[i], error))
-            for (const auto& entry : std::filesystem::directory_iterator(argv[i], error)) inputs.push_back(entry.path());
-        else
-            inputs.emplace_back(argv[i]);
-        for (const auto& path : inputs) {
-            std::ifstream in(path, std::ios::binary);
-            std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
-            ++runs;
-        }
-    }
-    std::printf("replayed %d inputs\n", runs);
-    return runs > 0 ? 0 : 1;
-}
-#endif
