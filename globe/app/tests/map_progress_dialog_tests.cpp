@@ -23,12 +23,11 @@ struct WatchedJob {
 };
 
 HWND findProgressDialog() {
-    HWND found = nullptr;
     for (HWND window = FindWindowA("#32770", "Orbiscape"); window;
          window = FindWindowExA(nullptr, window, "#32770", "Orbiscape")) {
-        if (GetDlgItem(window, IDC_STATUS_PROGRESS)) found = window;
+        if (GetDlgItem(window, IDC_STATUS_PROGRESS)) return window;
     }
-    return found;
+    return nullptr;
 }
 
 // Waits until the dialog is on screen, reports a status and then ends.
