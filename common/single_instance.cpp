@@ -1,6 +1,7 @@
 #include "common/single_instance.h"
 
 #include "common/registry.h"
+#include "common/stored_handle.h"
 #include "common/win32_handles.h"
 
 namespace {
@@ -19,7 +20,7 @@ HWND findRunningInstance(const InstanceGuard& guard) {
     if (!registry::readExactBinary(key.get(), kRunningValue, &handle, sizeof handle)) return nullptr;
     key.reset();
 
-    HWND window = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(handle));
+    HWND window = windowFromStoredHandle(handle);
     if (handle == 0 || !IsWindow(window)) return nullptr;
     DWORD_PTR answer = 0;
     if (!SendMessageTimeoutA(window, MSG_INSTANCE_QUERY, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, kQueryTimeoutMs,
@@ -31,7 +32,7 @@ HWND findRunningInstance(const InstanceGuard& guard) {
 void recordRunningInstance(const InstanceGuard& guard, HWND mainWindow) {
     ScopedRegKey key;
     if (!registry::createKey(guard.keyPath, guard.productName, key.receive())) return;
-    auto handle = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(mainWindow));
+    std::uint32_t handle = storedWindowHandle(mainWindow);
     registry::writeBinary(key.get(), kRunningValue, &handle, sizeof handle);
 }
 

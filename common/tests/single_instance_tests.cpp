@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/registry.h"
+#include "common/stored_handle.h"
 #include "common/win32_handles.h"
 #include "testing/dialog_template.h"
 
@@ -28,7 +29,7 @@ protected:
         ASSERT_TRUE(registry::writeBinary(key.get(), "Running", bytes, size));
     }
     void storeRunning(HWND window) {
-        auto handle = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window));
+        std::uint32_t handle = storedWindowHandle(window);
         storeRunning(&handle, sizeof handle);
     }
     bool keyExists() {
@@ -104,4 +105,19 @@ TEST_F(InstanceGuardTest, ClearingDeletesOrWritesZero) {
     EXPECT_EQ(type, static_cast<DWORD>(REG_BINARY));
     EXPECT_EQ(size, 4u);
     EXPECT_EQ(value, 0u);
+}
+
+TEST(StoredWindowHandle, FourBytesAreTheSameHandleInEveryBuild) {
+    HWND window = CreateWindowA("STATIC", "stored", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(windowFromStoredHandle(storedWindowHandle(window)), window);
+    EXPECT_TRUE(IsWindow(windowFromStoredHandle(storedWindowHandle(window))));
+    DestroyWindow(window);
+
+    // A handle with its 32nd bit set widens with the sign, as Windows widens
+    // handles passed between 32- and 64-bit programs.
+    auto widened = reinterpret_cast<std::intptr_t>(windowFromStoredHandle(0x80001234u));
+    EXPECT_EQ(widened, static_cast<std::intptr_t>(static_cast<std::int32_t>(0x80001234u)));
+    EXPECT_EQ(storedWindowHandle(windowFromStoredHandle(0x80001234u)), 0x80001234u);
+    EXPECT_EQ(windowFromStoredHandle(0), nullptr);
 }

@@ -11,6 +11,7 @@
 
 #include "common/autostart.h"
 #include "common/registry.h"
+#include "common/stored_handle.h"
 #include "common/win32_handles.h"
 #include "globe/app/app_state.h"
 #include "globe/engine/view_settings.h"
@@ -83,7 +84,7 @@ HWND waitForMainDialog(std::uint32_t notThis = 0) {
     for (int round = 0; round < 300; ++round) {
         std::uint32_t handle = 0;
         if (readRunning(&handle) && handle != 0 && handle != notThis) {
-            HWND window = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(handle));
+            HWND window = windowFromStoredHandle(handle);
             if (IsWindow(window)) return window;
         }
         Sleep(100);
@@ -174,7 +175,7 @@ TEST_F(OrbiscapeProcess, ASecondStartHandsOverAndEnds) {
     EXPECT_EQ(CompareFileTime(&before, &after), 0) << "the second starts wrote to the registry";
     std::uint32_t recorded = 0;
     ASSERT_TRUE(readRunning(&recorded));
-    EXPECT_EQ(reinterpret_cast<HWND>(static_cast<std::uintptr_t>(recorded)), dialog);
+    EXPECT_EQ(windowFromStoredHandle(recorded), dialog);
 
     quit(dialog, first);
     EXPECT_FALSE(readRunning(&recorded)) << "\"Running\" is removed at exit";
@@ -190,7 +191,7 @@ TEST_F(OrbiscapeProcess, AStaleRecordDoesNotStopAStart) {
     HWND unrelated = CreateWindowA("STATIC", "not Orbiscape", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
                                    nullptr);
     ASSERT_NE(unrelated, nullptr);
-    auto stale = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(unrelated));
+    std::uint32_t stale = storedWindowHandle(unrelated);
     {
         ScopedRegKey key;
         ASSERT_TRUE(registry::createKey(kSettingsKey, kProductName, key.receive()));
