@@ -22,6 +22,40 @@ enum class OpenMode {
 FileHandle openFile(const char* path, OpenMode mode);
 void closeFile(FileHandle file);
 
+// Owns an open file, so that it is closed on every path out of a scope.
+class File {
+public:
+    File() = default;
+    explicit File(FileHandle handle) : handle_(handle) {}
+    File(const char* path, OpenMode mode) : handle_(openFile(path, mode)) {}
+    ~File() { close(); }
+    File(File&& other) noexcept : handle_(other.release()) {}
+    File& operator=(File&& other) noexcept {
+        if (this != &other) {
+            close();
+            handle_ = other.release();
+        }
+        return *this;
+    }
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    FileHandle get() const { return handle_; }
+    explicit operator bool() const { return handle_ != kInvalidFile; }
+    FileHandle release() {
+        FileHandle handle = handle_;
+        handle_ = kInvalidFile;
+        return handle;
+    }
+    void close() {
+        if (handle_ != kInvalidFile) closeFile(handle_);
+        handle_ = kInvalidFile;
+    }
+
+private:
+    FileHandle handle_ = kInvalidFile;
+};
+
 // False when the position cannot be reached (negative, or the seek failed).
 bool seekFile(FileHandle file, std::int64_t position);
 // Bytes transferred, or -1 on failure.

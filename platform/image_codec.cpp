@@ -18,20 +18,16 @@ constexpr std::size_t kMaxImageFileBytes = std::size_t{1} << 30;
 }  // namespace
 
 bool readWholeFile(const char* path, std::size_t maxBytes, std::vector<std::uint8_t>* bytes) {
-    FileHandle file = openFile(path, OpenMode::Read);
-    if (file == kInvalidFile) return false;
-    std::int64_t size = fileSize(file);
-    bool ok = size >= 0 && static_cast<std::uint64_t>(size) <= maxBytes && size <= INT32_MAX;
-    if (ok) {
-        try {
-            bytes->assign(static_cast<std::size_t>(size), 0);
-        } catch (const std::bad_alloc&) {
-            ok = false;
-        }
+    File file(path, OpenMode::Read);
+    if (!file) return false;
+    std::int64_t size = fileSize(file.get());
+    if (size < 0 || static_cast<std::uint64_t>(size) > maxBytes || size > INT32_MAX) return false;
+    try {
+        bytes->assign(static_cast<std::size_t>(size), 0);
+    } catch (const std::bad_alloc&) {
+        return false;
     }
-    if (ok && size > 0) ok = readFile(file, bytes->data(), static_cast<std::int32_t>(size)) == size;
-    closeFile(file);
-    return ok;
+    return size == 0 || readFile(file.get(), bytes->data(), static_cast<std::int32_t>(size)) == size;
 }
 
 int decodeBmp(const void* data, std::size_t size, Image* image) {
