@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "plant/server/plant_file.h"
-#include "plant/server/simulation.h"
-#include "plant/server/skeleton.h"
+#include "plant/engine/plant_file.h"
+#include "plant/engine/simulation.h"
+#include "plant/engine/skeleton.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include <string>
 
 #include "cli/leafkeeper-sim/render_options.h"
-#include "plant/server/plant_file.h"
-#include "plant/server/simulation.h"
+#include "plant/engine/plant_file.h"
+#include "plant/engine/simulation.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "plant/server/bmp_writer.h"
-#include "plant/server/plant_render.h"
+#include "plant/engine/bmp_writer.h"
+#include "plant/engine/plant_render.h"
 #include "platform/clock.h"
 
 namespace {

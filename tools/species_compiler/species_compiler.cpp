@@ -14,11 +14,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "plant/server/plant_file.h"
-#include "plant/server/simulation.h"
-#include "plant/server/skeleton.h"
-#include "plant/server/species_builder.h"
-#include "plant/server/species_records.h"
+#include "plant/engine/plant_file.h"
+#include "plant/engine/simulation.h"
+#include "plant/engine/skeleton.h"
+#include "plant/engine/species_builder.h"
+#include "plant/engine/species_records.h"
 #include "tools/species_compiler/icon_file.h"
 #include "tools/species_compiler/mesh_shapes.h"
 
