@@ -9,6 +9,7 @@
 
 #include "plant/engine/plant_file.h"
 #include "plant/engine/plant_render.h"
+#include "plant/engine/plant_validate.h"
 #include "plant/engine/simulation.h"
 #include "platform/file.h"
 

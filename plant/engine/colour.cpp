@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "plant/engine/curve.h"
 #include "plant/engine/species_records.h"
 
 namespace {

@@ -1,3 +1,5 @@
+#include "plant/engine/curve.h"
+
 #include <cmath>
 #include <cstring>
 

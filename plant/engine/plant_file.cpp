@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "plant/engine/plant_validate.h"
 #include "platform/clock.h"
 #include "platform/file.h"
 

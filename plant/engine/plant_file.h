@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "plant/engine/curve.h"
 #include "plant/engine/vec3.h"
 #include "platform/crt_random.h"
 
@@ -43,46 +44,6 @@ inline constexpr std::uint32_t kMaxCapacityIncrement = 65536;
 // No plant grows beyond this many nodes: a species whose new nodes make new
 // nodes in the same step would otherwise grow until memory runs out.
 inline constexpr std::uint32_t kMaxPlantNodes = 20000;
-
-struct CurveRef {
-    std::int32_t offset;
-    std::uint8_t reserved[4];
-    double xDivisor;
-    double yMultiplier;
-};
-static_assert(sizeof(CurveRef) == 24);
-static_assert(offsetof(CurveRef, offset) == 0);
-static_assert(offsetof(CurveRef, xDivisor) == 8);
-static_assert(offsetof(CurveRef, yMultiplier) == 16);
-
-struct CompactCurveRef {
-    std::uint32_t offset;
-    std::uint32_t xDivisor;
-    std::uint32_t yMultiplier;
-};
-static_assert(sizeof(CompactCurveRef) == 12);
-static_assert(offsetof(CompactCurveRef, offset) == 0);
-static_assert(offsetof(CompactCurveRef, xDivisor) == 4);
-static_assert(offsetof(CompactCurveRef, yMultiplier) == 8);
-
-// The fixed part of a curve; pointCount points (x, y) follow.
-struct Curve {
-    double pointCount;
-    double repeatCount;
-    double repeatStart;
-    double repeatEnd;
-};
-static_assert(sizeof(Curve) == 32);
-static_assert(offsetof(Curve, pointCount) == 0);
-static_assert(offsetof(Curve, repeatCount) == 8);
-static_assert(offsetof(Curve, repeatStart) == 16);
-static_assert(offsetof(Curve, repeatEnd) == 24);
-
-struct CurvePoint {
-    double x;
-    double y;
-};
-static_assert(sizeof(CurvePoint) == 16);
 
 // A weight of 128 or more redirects to the user colour slot 2812 + 4 x weight.
 struct ColourKey {
@@ -350,10 +311,3 @@ int loadPlantFile(Plant& plant, const char* path);
 int loadPlantMemory(Plant& plant, const std::uint8_t* data, std::size_t size);
 // placement null keeps the stored relative rectangle (tools without a screen).
 int savePlantFile(Plant& plant, const PlantScreenPlacement* placement);
-
-// Checks every offset, count and size the simulation and the drawing follow,
-// for the plant's header, species data and nodes. True when all lie inside.
-bool validatePlantData(const Plant& plant);
-
-double evalCurve(const Plant& plant, const CurveRef& ref, double x);
-double evalCurve(const Plant& plant, const CompactCurveRef& ref, double x);

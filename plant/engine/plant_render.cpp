@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "plant/engine/colour.h"
+#include "plant/engine/curve.h"
 #include "plant/engine/plant_image.h"
 #include "plant/engine/species_records.h"
 #include "plant/engine/vec3.h"

@@ -2,6 +2,8 @@
 // picks), so every offset, count and size the simulation and the drawing
 // follow is checked once here, and they may then trust them.
 
+#include "plant/engine/plant_validate.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>

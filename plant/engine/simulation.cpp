@@ -3,6 +3,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "plant/engine/curve.h"
 #include "plant/engine/plant_random.h"
 #include "plant/engine/skeleton.h"
 #include "plant/engine/species_records.h"

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "plant/engine/curve.h"
 #include "plant/engine/plant_random.h"
 #include "plant/engine/simulation.h"
 #include "plant/engine/species_records.h"

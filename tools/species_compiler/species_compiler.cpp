@@ -14,7 +14,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "plant/engine/curve.h"
 #include "plant/engine/plant_file.h"
+#include "plant/engine/plant_validate.h"
 #include "plant/engine/simulation.h"
 #include "plant/engine/skeleton.h"
 #include "plant/engine/species_builder.h"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "plant/engine/curve.h"
 #include "plant/engine/plant_file.h"
 #include "plant/engine/tests/test_species.h"
 

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "plant/engine/plant_random.h"
+#include "plant/engine/plant_validate.h"
 #include "plant/engine/simulation.h"
 #include "plant/engine/skeleton.h"
 #include "plant/engine/tests/test_species.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "plant/engine/plant_file.h"
+#include "plant/engine/plant_validate.h"
 #include "plant/engine/species_builder.h"
 #include "plant/engine/species_records.h"
 
