@@ -154,8 +154,12 @@ bool readExactly(PlantSource& source, void* destination, std::uint64_t count) {
     return true;
 }
 
-// Steps 3 to 5 of loading, and the checks of every size against the bytes
-// really present: a short file is refused instead of read past its end.
+// The fixed fields come first and say how large the header with its species
+// data is, how large a node record is and how many nodes follow; then the
+// header and the node records are read. Each size is checked against the
+// bytes really present before memory is taken for it, so a short or lying
+// file is refused instead of read past its end or allowed to ask for
+// gigabytes.
 int loadFromSource(Plant& plant, PlantSource& source) {
     std::uint8_t preview[kPlantPreviewBytes];
     std::int32_t got = source.read(preview, sizeof(preview));
