@@ -247,3 +247,15 @@ int savePlantFile(Plant& plant, const PlantScreenPlacement* placement) {
     platform::closeFile(file);
     return result;
 }
+
+std::vector<std::uint8_t> savePlantMemory(const Plant& plant) {
+    const PlantHeader& h = plant.header();
+    std::uint32_t recordSize = h.nodeRecordSize;
+    std::vector<std::uint8_t> bytes(plant.headerSize() + static_cast<std::size_t>(h.nodeCount) * recordSize);
+    std::memcpy(bytes.data(), plant.bytes(), plant.headerSize());
+    // In memory the records sit nodeStride apart; the file packs them.
+    for (std::uint32_t i = 0; i < h.nodeCount; ++i)
+        std::memcpy(bytes.data() + plant.headerSize() + static_cast<std::size_t>(i) * recordSize, &plant.node(i),
+                    recordSize);
+    return bytes;
+}

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "plant/engine/curve.h"
 #include "plant/engine/vec3.h"
@@ -311,3 +312,6 @@ int loadPlantFile(Plant& plant, const char* path);
 int loadPlantMemory(Plant& plant, const std::uint8_t* data, std::size_t size);
 // placement null keeps the stored relative rectangle (tools without a screen).
 int savePlantFile(Plant& plant, const PlantScreenPlacement* placement);
+// The bytes savePlantFile writes with no placement, for tools that write the
+// file themselves.
+std::vector<std::uint8_t> savePlantMemory(const Plant& plant);

@@ -136,6 +136,31 @@ TEST(PlantFileTest, SaveStoresTheRelativeRectangleAndOddRecordSizesRoundTrip) {
     EXPECT_EQ(saved.substr(header.size()), asString(bytes).substr(header.size()));
 }
 
+// Records of 306 bytes sit 312 apart in memory: saving to memory must pack
+// them again, exactly as savePlantFile does.
+TEST(PlantFileTest, SaveToMemoryGivesTheBytesSavePlantFileWrites) {
+    testing_support::TempFolder folder;
+    plant_test::TestSpecies species;
+    species.b.header().nodeRecordSize = 306;
+    std::vector<std::uint8_t> header = species.b.finish();
+    std::vector<std::uint8_t> bytes =
+        plantFileBytes(header, {plant_test::rootNode(), plant_test::childNode(0, species.stemType)}, 306);
+    put<std::uint32_t>(bytes, offsetof(PlantHeader, nodeCount), 2);
+    put<std::uint32_t>(bytes, offsetof(PlantHeader, nodeCapacity), 2);
+    bytes[2628] = 0xA5;                    // a reserved header byte
+    bytes[header.size() + 306 + 305] = 7;  // node 1, second rule counter
+    folder.write("MEM.PLT", asString(bytes));
+
+    Plant plant;
+    ASSERT_EQ(loadPlantFile(plant, folder.file("MEM.PLT").c_str()), PLANT_OK);
+    plant.header().water = 0.25;
+    std::vector<std::uint8_t> inMemory = savePlantMemory(plant);
+    EXPECT_EQ(savePlantFile(plant, nullptr), PLANT_SAVE_OK);
+    EXPECT_EQ(asString(inMemory), folder.read("MEM.PLT"));
+    put<double>(bytes, offsetof(PlantHeader, water), 0.25);
+    EXPECT_EQ(inMemory, bytes);
+}
+
 TEST(PlantFileTest, ReadOnlyFileIsSavedAndLeftWithNormalAttributes) {
     testing_support::TempFolder folder;
     DrawableSpecies species;
