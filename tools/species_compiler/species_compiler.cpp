@@ -1,18 +1,12 @@
-// species_compiler DESCRIPTION.json OUTPUT.PLT
-// Compiles a readable species description (data/plants/README.md) into a
-// plant file: header defaults, species data and the plant's first body.
+#include "tools/species_compiler/species_compiler.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "plant/engine/curve.h"
 #include "plant/engine/plant_file.h"
@@ -33,7 +27,7 @@ class Compiler {
 public:
     explicit Compiler(const json& d) : d_(d) {}
 
-    bool run(const std::string& outputPath) {
+    bool run(std::vector<std::uint8_t>& plantFile) {
         if (!d_.is_object()) return fail("the description must be a JSON object");
         header();
         if (!error_.empty()) return false;
@@ -47,7 +41,7 @@ public:
         nodeTypes();
         environment();
         if (!error_.empty()) return false;
-        return body(outputPath);
+        return body(plantFile);
     }
     const std::string& error() const { return error_; }
 
@@ -618,13 +612,12 @@ private:
 
     // The first body: the root and the listed nodes, each counted by the
     // first rule of its parent's type that makes its type.
-    bool body(const std::string& outputPath) {
+    bool body(std::vector<std::uint8_t>& plantFile) {
         context_ = "body";
         const json* list = field(d_, "body");
         if (!list || !list->is_array()) return fail("body lists the first nodes");
         std::vector<std::uint8_t> header = builder_.finish();
         Plant plant;
-        plant.fileName = outputPath;
         std::vector<PlantNode> nodes(1 + list->size());
         std::vector<std::vector<std::int8_t>> counts(nodes.size(), std::vector<std::int8_t>(recordSize_ - kPlantNodeFixedBytes));
         std::vector<std::string> types(nodes.size());
@@ -690,7 +683,7 @@ private:
         // The same checks as every program that loads the file.
         if (!validatePlantData(plant)) return fail("the compiled plant breaks the plant file's limits");
         refreshFrames(plant);
-        if (savePlantFile(plant, nullptr) != PLANT_SAVE_OK) return fail("cannot write " + outputPath);
+        plantFile = savePlantMemory(plant);
         return true;
     }
 
@@ -710,37 +703,29 @@ private:
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: species_compiler DESCRIPTION.json OUTPUT.PLT\n");
-        return 2;
-    }
-    std::ifstream in(argv[1], std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "species_compiler: cannot read %s\n", argv[1]);
-        return 1;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    json description = json::parse(text.str(), nullptr, false, true);
-    if (description.is_discarded()) {
-        std::fprintf(stderr, "species_compiler: %s is not valid JSON\n", argv[1]);
-        return 1;
-    }
+bool compileSpecies(const nlohmann::json& description, std::vector<std::uint8_t>& plantFile, std::string& error) {
+    plantFile.clear();
+    error.clear();
     Compiler compiler(description);
-    bool compiled = false;
-    std::string error;
     try {
-        compiled = compiler.run(argv[2]);
+        if (compiler.run(plantFile)) return true;
         error = compiler.error();
-    } catch (const json::exception& e) {
+    } catch (const nlohmann::json::exception& e) {
         // A value of the wrong JSON type somewhere the reader did not check.
         error = e.what();
     }
-    if (!compiled) {
-        std::fprintf(stderr, "species_compiler: %s: %s\n", argv[1], error.c_str());
-        std::remove(argv[2]);
-        return 1;
+    plantFile.clear();
+    return false;
+}
+
+bool compileSpeciesText(std::string_view text, std::vector<std::uint8_t>& plantFile, std::string& error) {
+    nlohmann::json description;
+    try {
+        description = nlohmann::json::parse(text, nullptr, true, true);
+    } catch (const nlohmann::json::parse_error& e) {
+        plantFile.clear();
+        error = std::string("not valid JSON: ") + e.what();
+        return false;
     }
-    return 0;
+    return compileSpecies(description, plantFile, error);
 }
