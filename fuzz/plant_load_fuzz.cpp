@@ -36,4 +36,3 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (slot[i] != 0) __builtin_trap();
     return 0;
 }
-

@@ -30,4 +30,3 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (drawing.mask.white(x, y) != (drawing.picture.pixel(x, y) == Rgb{0, 0, 0})) __builtin_trap();
     return 0;
 }
-

@@ -92,7 +92,8 @@ Rgb mixFaceColour(const Plant& plant, double development, std::uint32_t sourceA,
                   std::uint32_t sourceB, std::uint32_t moistureShare, std::uint32_t sourceC, double lightnessShift) {
     ColourSample a = colourAt(plant, sourceA, development);
     // Weights are percentages; a table entry above 100 is taken as 100.
-    std::int32_t wA = static_cast<std::int32_t>(std::min<std::uint32_t>(std::max<std::uint32_t>(baseWeight, a.weight), 100));
+    std::int32_t wA =
+        static_cast<std::int32_t>(std::min<std::uint32_t>(std::max<std::uint32_t>(baseWeight, a.weight), 100));
     std::int32_t wB = (100 - wA) * static_cast<std::int32_t>(std::min<std::uint32_t>(moistureShare, 100)) / 100;
     std::int32_t wC = 100 - wA - wB;
     ColourSample b = colourAt(plant, sourceB, development);

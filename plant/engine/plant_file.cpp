@@ -17,7 +17,9 @@ constexpr std::size_t kMaxPathChars = 256;
 // More rule counters than a uint8 ruleCount can use would only waste memory.
 constexpr std::uint32_t kMaxNodeRecordSize = kPlantNodeFixedBytes + 255;
 
-std::uint32_t strideFor(std::uint32_t recordSize) { return (recordSize + 7u) & ~7u; }
+std::uint32_t strideFor(std::uint32_t recordSize) {
+    return (recordSize + 7u) & ~7u;
+}
 
 std::uint64_t* allocateZeroed(std::uint64_t bytes) {
     std::uint64_t words = (bytes + 7) / 8;
@@ -74,8 +76,8 @@ bool Plant::growNodeArray() {
     PlantHeader& h = header();
     // At least a quarter more each time, so that a small increment does not
     // make growing to thousands of nodes copy the array thousands of times.
-    std::uint32_t increment = std::max(std::clamp<std::uint32_t>(h.capacityIncrement, 1, kMaxCapacityIncrement),
-                                       h.nodeCapacity / 4);
+    std::uint32_t increment =
+        std::max(std::clamp<std::uint32_t>(h.capacityIncrement, 1, kMaxCapacityIncrement), h.nodeCapacity / 4);
     std::uint64_t capacity = static_cast<std::uint64_t>(h.nodeCapacity) + increment;
     if (capacity >= UINT32_MAX) return false;
     std::unique_ptr<std::uint64_t[]> storage(allocateZeroed((capacity + 1) * nodeStride_));

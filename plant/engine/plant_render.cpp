@@ -128,14 +128,16 @@ double limitScale(const PlantHeader& h, const RenderScreen& screen, const Bounds
 void mixingWeights(const Plant& plant, const NodeShape& shape, double m, double q, std::uint32_t& baseWeight,
                    std::uint32_t& moistureShare) {
     const Appearance& a = shape.appearance;
-    std::uint64_t table = std::uint64_t{shape.appearanceOffset} + kAppearanceMeshesOffset +
-                          std::uint64_t{a.columns} * a.rows * 4;
+    std::uint64_t table =
+        std::uint64_t{shape.appearanceOffset} + kAppearanceMeshesOffset + std::uint64_t{a.columns} * a.rows * 4;
     double i = std::max(std::trunc(m), 0.0), j = std::max(std::trunc(q), 0.0);
     if (i != i) i = 0.0;
     if (j != j) j = 0.0;
     double fm = m == m ? m - i : 0.0, fq = q == q ? q - j : 0.0;
     auto x = static_cast<std::uint64_t>(i), y = static_cast<std::uint64_t>(j);
-    auto entry = [&](std::uint64_t ex, std::uint64_t ey) { return readUint(plant, table + (ex + a.mixWidth * ey) * 4); };
+    auto entry = [&](std::uint64_t ex, std::uint64_t ey) {
+        return readUint(plant, table + (ex + a.mixWidth * ey) * 4);
+    };
     std::uint32_t e00 = entry(x, y), e10 = entry(x + 1, y), e01 = entry(x, y + 1), e11 = entry(x + 1, y + 1);
     auto blend = [&](double v00, double v10, double v01, double v11) {
         double v = (v00 * (1.0 - fm) + v10 * fm) * (1.0 - fq) + (v01 * (1.0 - fm) + v11 * fm) * fq;
@@ -253,11 +255,10 @@ int renderPlant(Plant& plant, const RenderScreen& screen, PlantPictures& drawing
             mixingWeights(plant, shape, m, q, baseWeight, moistureShare);
             const bool lowMoisture = m < a.moistureSplit, lowNutrient = q < a.nutrientSplit;
 
-            Rgb fill = mixFaceColour(plant, node.development, front ? material.frontColour : material.backColour,
-                                     baseWeight, lowMoisture ? material.lowMoistureColour : material.highMoistureColour,
-                                     moistureShare,
-                                     lowNutrient ? material.lowNutrientColour : material.highNutrientColour,
-                                     lightShift);
+            Rgb fill =
+                mixFaceColour(plant, node.development, front ? material.frontColour : material.backColour, baseWeight,
+                              lowMoisture ? material.lowMoistureColour : material.highMoistureColour, moistureShare,
+                              lowNutrient ? material.lowNutrientColour : material.highNutrientColour, lightShift);
             fillPolygon(picture, work.points.get(), n, fill);
 
             Rgb edge = mixFaceColour(

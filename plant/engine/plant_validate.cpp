@@ -25,9 +25,9 @@ public:
         if (h.stepSeconds == 0 || h.capacityIncrement > kMaxCapacityIncrement) return false;
         // The drawing sizes its work space from these.
         if (h.maxMeshFaces > size_ / sizeof(MeshFace) || h.maxMeshVertices > size_ / sizeof(MeshVertex)) return false;
-        for (const CurveRef* ref : {&h.waterUseByCount, &h.waterUseByTemperature, &h.fertilizerUseByCount,
-                                    &h.seasonCurve, &h.growthByTemperature, &h.growthByLight, &h.moistureByWater,
-                                    &h.nutrientByFertilizer})
+        for (const CurveRef* ref :
+             {&h.waterUseByCount, &h.waterUseByTemperature, &h.fertilizerUseByCount, &h.seasonCurve,
+              &h.growthByTemperature, &h.growthByLight, &h.moistureByWater, &h.nutrientByFertilizer})
             if (!curve(*ref)) return false;
         return nodes() && pendingTypes();
     }
@@ -220,10 +220,12 @@ private:
                 return false;
             own.mixHigh = std::max(own.mixHigh, 0.0);
             own.nutrientHigh = std::max(own.nutrientHigh, 0.0);
-            const std::uint32_t sources[] = {m.frontColour,           m.backColour,           m.lowMoistureColour,
-                                             m.highMoistureColour,    m.lowNutrientColour,    m.highNutrientColour,
-                                             m.edgeFrontColour,       m.edgeBackColour,       m.edgeLowMoistureColour,
-                                             m.edgeHighMoistureColour, m.edgeLowNutrientColour, m.edgeHighNutrientColour};
+            const std::uint32_t sources[] = {m.frontColour,           m.backColour,
+                                             m.lowMoistureColour,     m.highMoistureColour,
+                                             m.lowNutrientColour,     m.highNutrientColour,
+                                             m.edgeFrontColour,       m.edgeBackColour,
+                                             m.edgeLowMoistureColour, m.edgeHighMoistureColour,
+                                             m.edgeLowNutrientColour, m.edgeHighNutrientColour};
             for (std::uint32_t source : sources)
                 if (!colourSource(source)) return false;
             known = materials_.emplace(offset, own).first;

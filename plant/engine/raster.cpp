@@ -18,13 +18,17 @@ bool validSize(std::int32_t width, std::int32_t height) {
 // Coordinates far outside any picture are pulled in, so that the exact
 // integer arithmetic below cannot overflow; what lies beyond is clipped anyway.
 constexpr std::int64_t kCoordinateLimit = std::int64_t{1} << 24;
-std::int64_t limited(std::int32_t v) { return std::clamp<std::int64_t>(v, -kCoordinateLimit, kCoordinateLimit); }
+std::int64_t limited(std::int32_t v) {
+    return std::clamp<std::int64_t>(v, -kCoordinateLimit, kCoordinateLimit);
+}
 
 std::int64_t floorDiv(std::int64_t a, std::int64_t b) {  // b > 0
     std::int64_t q = a / b;
     return (a % b != 0 && a < 0) ? q - 1 : q;
 }
-std::int64_t ceilDiv(std::int64_t a, std::int64_t b) { return -floorDiv(-a, b); }
+std::int64_t ceilDiv(std::int64_t a, std::int64_t b) {
+    return -floorDiv(-a, b);
+}
 
 struct Crossing {
     std::int64_t firstPixel;  // first pixel right of the edge (or on it)
@@ -38,8 +42,7 @@ ScreenRect unionRect(const ScreenRect& a, const ScreenRect& b) {
     bool bEmpty = b.right <= b.left || b.bottom <= b.top;
     if (aEmpty) return b;
     if (bEmpty) return a;
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-            std::max(a.bottom, b.bottom)};
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
 }
 
 bool DibRows::allocate(std::int32_t width, std::int32_t height, std::uint32_t bitsPerPixel, std::uint8_t fill) {

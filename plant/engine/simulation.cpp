@@ -26,15 +26,23 @@ void updateLevels(Plant& plant, PlantNode& n, const OrganClass& u, double develo
     const PlantHeader& h = plant.header();
     double tracking = evalCurve(plant, u.trackingByDevelopment, development0);
     double dm = 0.0;
-    if (n.moistureState < 0) dm = u.moistureDeclineFactor * n.moistureRateDown;
-    else if (n.moistureState > 0) dm = u.moistureDeclineFactor * n.moistureRateUp;
-    else if (h.moistureTarget < n.moisture) dm = tracking * n.moistureRateDown;
-    else if (h.moistureTarget > n.moisture) dm = tracking * n.moistureRateUp;
+    if (n.moistureState < 0)
+        dm = u.moistureDeclineFactor * n.moistureRateDown;
+    else if (n.moistureState > 0)
+        dm = u.moistureDeclineFactor * n.moistureRateUp;
+    else if (h.moistureTarget < n.moisture)
+        dm = tracking * n.moistureRateDown;
+    else if (h.moistureTarget > n.moisture)
+        dm = tracking * n.moistureRateUp;
     double dn = 0.0;
-    if (n.nutrientState < 0) dn = u.nutrientDeclineFactor * n.nutrientRateDown;
-    else if (n.nutrientState > 0) dn = u.nutrientDeclineFactor * n.nutrientRateUp;
-    else if (h.nutrientTarget < n.nutrient) dn = tracking * n.nutrientRateDown;
-    else if (h.nutrientTarget > n.nutrient) dn = tracking * n.nutrientRateUp;
+    if (n.nutrientState < 0)
+        dn = u.nutrientDeclineFactor * n.nutrientRateDown;
+    else if (n.nutrientState > 0)
+        dn = u.nutrientDeclineFactor * n.nutrientRateUp;
+    else if (h.nutrientTarget < n.nutrient)
+        dn = tracking * n.nutrientRateDown;
+    else if (h.nutrientTarget > n.nutrient)
+        dn = tracking * n.nutrientRateUp;
     n.moisture += dm;
     n.nutrient += dn;
 }
@@ -156,11 +164,12 @@ std::uint32_t growNode(Plant& plant, std::uint32_t a) {
         ChildRule rule = ruleOf(plant, n->nodeType, i);
         // Signed counters: a limit above 127 limits nothing.
         if (static_cast<int>(plant.ruleCounts(a)[i]) >= static_cast<int>(rule.maxChildren)) continue;
-        const OrganClass r = organClassOf(plant, speciesRecord<NodeType>(plant, static_cast<std::uint32_t>(rule.childType)));
-        double p = evalCurve(plant, r.creationBySeason, h.dayOfYear) *
-                   evalCurve(plant, rule.chanceByDevelopment, n->development) *
-                   evalCurve(plant, r.vitalityByAge, h.ageSteps) *
-                   evalCurve(plant, r.creationByParentMoisture, n->moisture) * evalCurve(plant, r.creationByGrowth, growth);
+        const OrganClass r =
+            organClassOf(plant, speciesRecord<NodeType>(plant, static_cast<std::uint32_t>(rule.childType)));
+        double p =
+            evalCurve(plant, r.creationBySeason, h.dayOfYear) *
+            evalCurve(plant, rule.chanceByDevelopment, n->development) * evalCurve(plant, r.vitalityByAge, h.ageSteps) *
+            evalCurve(plant, r.creationByParentMoisture, n->moisture) * evalCurve(plant, r.creationByGrowth, growth);
         if (!chance(random, p)) continue;
         refreshFrames(plant);
         if (!appendChild(plant, a, i)) continue;

@@ -9,12 +9,13 @@
 
 namespace {
 
-Vec3 frameCombine(const PlantNode& frame, const Vec3& v) { return vecCombine(v, frame.axis0, frame.axis1, frame.axis2); }
+Vec3 frameCombine(const PlantNode& frame, const Vec3& v) {
+    return vecCombine(v, frame.axis0, frame.axis1, frame.axis2);
+}
 
 // The node's attachment point in world space: it moves outwards as the parent grows.
 Vec3 attachmentPoint(const PlantNode& parent, const Vec3& attachment) {
-    return parent.position +
-           frameCombine(parent, vecScaleEach(attachment, parent.sizeX, parent.sizeY, parent.sizeZ));
+    return parent.position + frameCombine(parent, vecScaleEach(attachment, parent.sizeX, parent.sizeY, parent.sizeZ));
 }
 
 // Rotates dir and W about F0 keeping their angle to F0; phi is measured from
@@ -53,20 +54,46 @@ void bendDirection(const OrganClass& u, const PlantNode& tropism, double bend, V
     Vec3 e = vecCross(g, dir);
     Vec3 f0, f1, f2;
     switch (u.bendFrame < 0 ? -static_cast<std::int64_t>(u.bendFrame) : u.bendFrame) {
-    case 0: f0 = tropism.axis0; f2 = tropism.axis2; break;
-    case 1: f0 = tropism.axis1; f2 = tropism.axis2; break;
-    case 2: f0 = tropism.axis2; f2 = tropism.axis0; break;
-    case 3: f0 = dir; f2 = g; break;
-    case 4: f0 = e; f2 = g; break;
-    case 5: f0 = g; f2 = tropism.axis2; break;
-    default: return;  // no turning frame
+        case 0:
+            f0 = tropism.axis0;
+            f2 = tropism.axis2;
+            break;
+        case 1:
+            f0 = tropism.axis1;
+            f2 = tropism.axis2;
+            break;
+        case 2:
+            f0 = tropism.axis2;
+            f2 = tropism.axis0;
+            break;
+        case 3:
+            f0 = dir;
+            f2 = g;
+            break;
+        case 4:
+            f0 = e;
+            f2 = g;
+            break;
+        case 5:
+            f0 = g;
+            f2 = tropism.axis2;
+            break;
+        default:
+            return;  // no turning frame
     }
     normaliseFrame(f0, f1, f2);
     switch (u.bendMode) {
-    case 1: turn(dir, w, f0, f1, f2, [bend](double phi) { return bend + phi; }); break;
-    case 2: turn(dir, w, f0, f1, f2, [bend](double phi) { return phi * bend; }); break;
-    case 3: turn(dir, w, f0, f1, f2, [bend](double) { return bend; }); break;
-    default: break;
+        case 1:
+            turn(dir, w, f0, f1, f2, [bend](double phi) { return bend + phi; });
+            break;
+        case 2:
+            turn(dir, w, f0, f1, f2, [bend](double phi) { return phi * bend; });
+            break;
+        case 3:
+            turn(dir, w, f0, f1, f2, [bend](double) { return bend; });
+            break;
+        default:
+            break;
     }
 }
 
@@ -109,8 +136,8 @@ void placeChild(Plant& plant, std::uint32_t child) {
     platform::CrtRandom& random = plant.random;
 
     c.attachment = uniform(random, q.scaleMin, q.scaleMax) * vecFromSpherical(q.radius, q.polar, q.azimuth);
-    AncestorSelection refs = selectAncestors(plant, child, q.orientationSelector, q.tropismSelector,
-                                             q.directionSelector, q.sideSelector);
+    AncestorSelection refs =
+        selectAncestors(plant, child, q.orientationSelector, q.tropismSelector, q.directionSelector, q.sideSelector);
     c.orientationRef = refs.orientation;
     c.tropismRef = refs.tropism;
 

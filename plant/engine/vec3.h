@@ -11,17 +11,33 @@ struct Vec3 {
 };
 static_assert(sizeof(Vec3) == 24);
 
-inline Vec3 vecSet(double x, double y, double z) { return Vec3{x, y, z}; }
-inline Vec3 operator+(const Vec3& a, const Vec3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline Vec3 operator-(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline Vec3 operator*(double s, const Vec3& a) { return {s * a.x, s * a.y, s * a.z}; }
-inline Vec3 operator-(const Vec3& a) { return {-a.x, -a.y, -a.z}; }
-inline Vec3 vecScaleEach(const Vec3& a, double sx, double sy, double sz) { return {sx * a.x, sy * a.y, sz * a.z}; }
+inline Vec3 vecSet(double x, double y, double z) {
+    return Vec3{x, y, z};
+}
+inline Vec3 operator+(const Vec3& a, const Vec3& b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+inline Vec3 operator-(const Vec3& a, const Vec3& b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+inline Vec3 operator*(double s, const Vec3& a) {
+    return {s * a.x, s * a.y, s * a.z};
+}
+inline Vec3 operator-(const Vec3& a) {
+    return {-a.x, -a.y, -a.z};
+}
+inline Vec3 vecScaleEach(const Vec3& a, double sx, double sy, double sz) {
+    return {sx * a.x, sy * a.y, sz * a.z};
+}
 inline Vec3 vecCross(const Vec3& a, const Vec3& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-inline double vecDot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline double vecLength(const Vec3& a) { return std::sqrt(vecDot(a, a)); }
+inline double vecDot(const Vec3& a, const Vec3& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+inline double vecLength(const Vec3& a) {
+    return std::sqrt(vecDot(a, a));
+}
 
 // Divides by the length and returns the former length. A zero vector is left
 // as it is: dividing would spread NaN through every frame computed from it.

@@ -18,8 +18,8 @@ struct GradientFixture : ::testing::Test {
     std::uint32_t addSource(std::vector<ColourKey> keys, CompactCurveRef position) {
         std::vector<std::uint32_t> offsets;
         for (const ColourKey& k : keys) offsets.push_back(species.b.add(k));
-        std::vector<std::uint32_t> words = {static_cast<std::uint32_t>(keys.size()), position.offset,
-                                            position.xDivisor, position.yMultiplier};
+        std::vector<std::uint32_t> words = {static_cast<std::uint32_t>(keys.size()), position.offset, position.xDivisor,
+                                            position.yMultiplier};
         words.insert(words.end(), offsets.begin(), offsets.end());
         return species.b.addBytes(words.data(), words.size() * 4);
     }
@@ -42,11 +42,11 @@ struct ColourAtCase {
 
 TEST_F(GradientFixture, ColourAtBlendsNeighbouringKeysAndFollowsRedirects) {
     const ColourAtCase cases[] = {
-        {0.0, {100, 0, 0, 20}},       // first key
-        {0.25, {175, 75, 25, 30}},    // halfway to the pot colour (red 250, green 150, blue 50, weight 40)
-        {0.5, {250, 150, 50, 40}},    // the user's pot colour itself
-        {1.0, {0, 100, 200, 60}},     // position exactly n - 1: the last key unblended
-        {3.0, {0, 100, 200, 60}},     // the curve is flat beyond its end
+        {0.0, {100, 0, 0, 20}},     // first key
+        {0.25, {175, 75, 25, 30}},  // halfway to the pot colour (red 250, green 150, blue 50, weight 40)
+        {0.5, {250, 150, 50, 40}},  // the user's pot colour itself
+        {1.0, {0, 100, 200, 60}},   // position exactly n - 1: the last key unblended
+        {3.0, {0, 100, 200, 60}},   // the curve is flat beyond its end
     };
     for (const ColourAtCase& c : cases) {
         ColourSample s = colourAt(plant, gradient, c.development);
@@ -94,8 +94,8 @@ TEST(ShiftLightness, HslRoundTrip) {
     };
     for (const HslCase& c : cases) {
         Rgb got = shiftLightness(c.r, c.g, c.b, c.shift);
-        EXPECT_EQ(got, c.expected) << c.r << " " << c.g << " " << c.b << " " << c.shift << " -> " << int(got.red)
-                                   << " " << int(got.green) << " " << int(got.blue);
+        EXPECT_EQ(got, c.expected) << c.r << " " << c.g << " " << c.b << " " << c.shift << " -> " << int(got.red) << " "
+                                   << int(got.green) << " " << int(got.blue);
     }
 }
 

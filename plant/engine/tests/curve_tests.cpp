@@ -30,7 +30,7 @@ TEST_F(CurveTest, LinearBetweenPointsAndFlatBeyondBothEnds) {
     CurveRef ref = species.b.curve({{1.0, 10.0}, {3.0, 20.0}, {4.0, 0.0}}, 2.0, 1.0);
     load();
     const CurveCase cases[] = {
-        {"below the first x", -100.0, 10.0}, {"at the first x", 2.0, 10.0}, {"between", 4.0, 15.0},
+        {"below the first x", -100.0, 10.0}, {"at the first x", 2.0, 10.0},  {"between", 4.0, 15.0},
         {"at a middle point", 6.0, 20.0},    {"falling segment", 7.0, 10.0}, {"at the last x", 8.0, 0.0},
         {"above the last x", 1000.0, 0.0},
     };
@@ -44,7 +44,8 @@ TEST_F(CurveTest, RepeatingStretchRepeatsAndGoesOnAfterTheLastRepetition) {
     ref.xDivisor = 1.0;
     ref.yMultiplier = 1.0;
     CurveRef twice = ref;
-    twice.offset = static_cast<std::int32_t>(species.b.addCurve({{0.0, 0.0}, {10.0, 10.0}, {40.0, 40.0}}, 2.0, 0.0, 10.0));
+    twice.offset =
+        static_cast<std::int32_t>(species.b.addCurve({{0.0, 0.0}, {10.0, 10.0}, {40.0, 40.0}}, 2.0, 0.0, 10.0));
     load();
     EXPECT_DOUBLE_EQ(evalCurve(plant, ref, 6.0), 5.0);
     EXPECT_DOUBLE_EQ(evalCurve(plant, ref, 30.0), 5.0);

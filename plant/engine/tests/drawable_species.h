@@ -20,8 +20,8 @@ struct DrawableSpecies : TestSpecies {
 
     // Colours of the fill (front, back) and edges (front, back); the other
     // sources are weight 0.
-    static constexpr ColourKey kFront{100, 0, 160, 0};       // green
-    static constexpr ColourKey kBack{100, 0, 0, 200};        // red
+    static constexpr ColourKey kFront{100, 0, 160, 0};        // green
+    static constexpr ColourKey kBack{100, 0, 0, 200};         // red
     static constexpr ColourKey kEdgeFront{100, 0, 255, 255};  // yellow
     static constexpr ColourKey kEdgeBack{100, 255, 0, 0};     // blue
     static constexpr ColourKey kOther{0, 90, 90, 90};

@@ -33,10 +33,10 @@ struct DrawableSpecies : plant_test::TestSpecies {
         b.addBytes(&key, 4);
         b.addBytes(&slotKey, 4);
         Material m{};
-        for (std::uint32_t* field : {&m.frontColour, &m.backColour, &m.lowMoistureColour, &m.highMoistureColour,
-                                     &m.lowNutrientColour, &m.highNutrientColour, &m.edgeFrontColour,
-                                     &m.edgeBackColour, &m.edgeLowMoistureColour, &m.edgeHighMoistureColour,
-                                     &m.edgeLowNutrientColour, &m.edgeHighNutrientColour})
+        for (std::uint32_t* field :
+             {&m.frontColour, &m.backColour, &m.lowMoistureColour, &m.highMoistureColour, &m.lowNutrientColour,
+              &m.highNutrientColour, &m.edgeFrontColour, &m.edgeBackColour, &m.edgeLowMoistureColour,
+              &m.edgeHighMoistureColour, &m.edgeLowNutrientColour, &m.edgeHighNutrientColour})
             *field = source;
         std::uint32_t position = b.addCurve({{0.0, 0.0}, {1.0, 1.0}});
         m.moisturePosition = {position, 1, 1};
@@ -84,7 +84,9 @@ std::vector<std::uint8_t> validFile(DrawableSpecies& species) {
     return file;
 }
 
-std::string asString(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string asString(const std::vector<std::uint8_t>& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
 
 TEST(PlantFileTest, RootOnlyPlantLoadsWithAZeroSlotAndSavesTheSameBytes) {
     testing_support::TempFolder folder;
@@ -275,10 +277,10 @@ TEST(PlantFileTest, BrokenFilesAreRejectedWithTheirCode) {
         {"node type outside the header",
          [](auto& f, auto&, auto size) { put<std::int32_t>(f, nodeAt(size, 1, 12), static_cast<std::int32_t>(size)); },
          PLANT_BAD_SPECIES_DATA},
-        {"node marked as being removed",
-         [](auto& f, auto&, auto size) { put<double>(f, nodeAt(size, 2, 32), -1.0); }, PLANT_BAD_SPECIES_DATA},
-        {"more rules than rule counters",
-         [](auto& f, const DrawableSpecies& s, auto) { f[s.stemType + 84] = 9; }, PLANT_BAD_SPECIES_DATA},
+        {"node marked as being removed", [](auto& f, auto&, auto size) { put<double>(f, nodeAt(size, 2, 32), -1.0); },
+         PLANT_BAD_SPECIES_DATA},
+        {"more rules than rule counters", [](auto& f, const DrawableSpecies& s, auto) { f[s.stemType + 84] = 9; },
+         PLANT_BAD_SPECIES_DATA},
         {"rule placement outside",
          [](auto& f, const DrawableSpecies& s, auto size) {
              put<std::int32_t>(f, s.stemType + 88 + 32, static_cast<std::int32_t>(size - 100));

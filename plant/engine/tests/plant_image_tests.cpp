@@ -64,11 +64,11 @@ TEST(DecodePlantImage, PaletteAndTopDownPictures) {
     std::memcpy(&f[12], &minusTwo, 4);
     f[16] = 1;
     f[18] = 4;
-    f[36] = 2;                                    // colours used
-    f[44] = 10, f[45] = 20, f[46] = 30;           // entry 0: blue, green, red
-    f[48] = 40, f[49] = 50, f[50] = 60;           // entry 1
-    f[52] = 0x10, f[53] = 0x20;                   // top row: 1, 0, 2 (2 lies beyond the palette)
-    f[56] = 0x01;                                 // bottom row: 0, 1, 0
+    f[36] = 2;                           // colours used
+    f[44] = 10, f[45] = 20, f[46] = 30;  // entry 0: blue, green, red
+    f[48] = 40, f[49] = 50, f[50] = 60;  // entry 1
+    f[52] = 0x10, f[53] = 0x20;          // top row: 1, 0, 2 (2 lies beyond the palette)
+    f[56] = 0x01;                        // bottom row: 0, 1, 0
     Picture p;
     ASSERT_TRUE(decodePlantImage(f.data(), f.size(), p));
     EXPECT_EQ(p.pixel(0, 0), (Rgb{60, 50, 40}));

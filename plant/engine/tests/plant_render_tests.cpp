@@ -14,8 +14,8 @@ using plant_test::rootNode;
 
 // 200 x 100 screen, unitHeight 0.1: one model unit is 10 pixels at scale 1.
 constexpr RenderScreen kScreen{200, 100, 10.0};
-constexpr Rgb kFill{10, 160, 10};       // the front colour (0, 160, 0) lifted to 10
-constexpr Rgb kEdge{255, 255, 10};      // yellow
+constexpr Rgb kFill{10, 160, 10};   // the front colour (0, 160, 0) lifted to 10
+constexpr Rgb kEdge{255, 255, 10};  // yellow
 constexpr Rgb kBackFill{200, 10, 10};
 constexpr Rgb kBlack{0, 0, 0};
 // A plant without a stored picture (nothing loaded).
@@ -155,8 +155,8 @@ TEST(RenderPlant, ANewerRequestStopsBeforeTheNextNode) {
     DrawableSpecies species;
     species.b.header().plantScale = 2.0;
     Plant plant;
-    ASSERT_TRUE(plant_test::adopt(plant, species,
-                                  {rootNode(), leafAt(species, {0, 0, 0}), leafAt(species, {0, 3, 0})}));
+    ASSERT_TRUE(
+        plant_test::adopt(plant, species, {rootNode(), leafAt(species, {0, 0, 0}), leafAt(species, {0, 3, 0})}));
     struct Counter {
         int asked = 0;
         int stopAt = 0;

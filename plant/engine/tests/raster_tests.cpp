@@ -36,12 +36,7 @@ TEST(FillPolygon, RectangleCoversItsInteriorAndBothOutlineEdges) {
     const PixelPoint square[] = {{1, 1}, {5, 1}, {5, 4}, {1, 4}};
     fillPolygon(p, square, 4, kInk);
     const std::vector<std::string> expected = {
-        ".......",
-        ".#####.",
-        ".#####.",
-        ".#####.",
-        ".#####.",
-        ".......",
+        ".......", ".#####.", ".#####.", ".#####.", ".#####.", ".......",
     };
     EXPECT_EQ(textOf(p), expected);
 }
@@ -54,17 +49,8 @@ TEST(FillPolygon, SelfCrossingStarUsesTheNonzeroRule) {
     const PixelPoint star[] = {{5, 0}, {8, 10}, {0, 3}, {10, 3}, {2, 10}};
     fillPolygon(p, star, 5, kInk);
     const std::vector<std::string> expected = {
-        ".....#.....",
-        ".....#.....",
-        "....###....",
-        "###########",
-        ".#########.",
-        "..#######..",
-        "...#####...",
-        "...#####...",
-        "...##.##...",
-        "..##...##..",
-        "..#.....#..",
+        ".....#.....", ".....#.....", "....###....", "###########", ".#########.", "..#######..",
+        "...#####...", "...#####...", "...##.##...", "..##...##..", "..#.....#..",
     };
     EXPECT_EQ(textOf(p), expected);
     EXPECT_EQ(p.pixel(5, 5), kInk);
@@ -146,7 +132,8 @@ TEST(BuildMask, WhiteExactlyWherePictureIsBlack) {
     ASSERT_TRUE(mask.create(9, 3));
     buildMask(p, mask);
     for (std::int32_t y = 0; y < 3; ++y)
-        for (std::int32_t x = 0; x < 9; ++x) EXPECT_EQ(mask.white(x, y), (p.pixel(x, y) == Rgb{0, 0, 0})) << x << "," << y;
+        for (std::int32_t x = 0; x < 9; ++x)
+            EXPECT_EQ(mask.white(x, y), (p.pixel(x, y) == Rgb{0, 0, 0})) << x << "," << y;
     EXPECT_EQ(mask.stride(), 4u);
     // Bottom row first, leftmost pixel in the high bit: (7, 2) is bit 0 of the first byte.
     EXPECT_EQ(mask.bits()[0], 0xFE);

@@ -52,11 +52,11 @@ TEST(PlantCalendarTest, LeapDaySharesItsDayWithTheDayBefore) {
     struct Case {
         int year, month, day, expected;
     };
-    const Case cases[] = {{2024, 1, 1, 0},    {2024, 2, 28, 58}, {2024, 2, 29, 58},  {2024, 3, 1, 59},
-                          {2023, 3, 1, 59},   {2023, 2, 28, 58}, {2024, 12, 31, 364}, {2023, 12, 31, 364}};
+    const Case cases[] = {{2024, 1, 1, 0},  {2024, 2, 28, 58}, {2024, 2, 29, 58},   {2024, 3, 1, 59},
+                          {2023, 3, 1, 59}, {2023, 2, 28, 58}, {2024, 12, 31, 364}, {2023, 12, 31, 364}};
     for (const Case& c : cases)
-        EXPECT_EQ(plantDayOfYear(localTime(c.year, c.month, c.day)), c.expected) << c.year << "-" << c.month << "-"
-                                                                                  << c.day;
+        EXPECT_EQ(plantDayOfYear(localTime(c.year, c.month, c.day)), c.expected)
+            << c.year << "-" << c.month << "-" << c.day;
 }
 
 class SimulationTest : public ::testing::Test {
@@ -149,8 +149,8 @@ TEST_F(SimulationTest, ChildrenStopAtTheRuleLimitAndAtTheBudget) {
         std::uint32_t budgetBase;
         std::uint32_t expectedChildren;
     };
-    const Case cases[] = {{"rule limit", 3, 10, 3}, {"budget", 3, 2, 2}, {"maxChildren 0", 0, 10, 0},
-                          {"budget 0", 3, 0, 0}};
+    const Case cases[] = {
+        {"rule limit", 3, 10, 3}, {"budget", 3, 2, 2}, {"maxChildren 0", 0, 10, 0}, {"budget 0", 3, 0, 0}};
     for (const Case& c : cases) {
         plant_test::TestSpecies s;
         std::uint32_t stem = s.addStemType(c.maxChildren, c.budgetBase);
@@ -217,7 +217,8 @@ TEST_F(SimulationTest, SameSeedGivesTheSameNodesAndDeclineFollowsTheThresholds) 
     auto run = [&](std::uint32_t seed) {
         Plant p;
         EXPECT_TRUE(p.adoptHeader(header.data(), static_cast<std::uint32_t>(header.size())));
-        std::vector<std::uint8_t> file = plantFileBytes(header, {rootNode(), childNode(0, stem)}, plant_test::kRecordSize);
+        std::vector<std::uint8_t> file =
+            plantFileBytes(header, {rootNode(), childNode(0, stem)}, plant_test::kRecordSize);
         EXPECT_TRUE(p.adoptNodes(file.data() + header.size(), 2, plant_test::kRecordSize));
         EXPECT_TRUE(validatePlantData(p));
         p.random.seed(seed);
