@@ -2,46 +2,16 @@
 
 #include <cstring>
 
+#include "base/bmp_format.h"
 #include "platform/file.h"
-
-namespace {
-
-void put16(std::uint8_t* at, std::uint16_t v) {
-    at[0] = static_cast<std::uint8_t>(v);
-    at[1] = static_cast<std::uint8_t>(v >> 8);
-}
-void put32(std::uint8_t* at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-constexpr std::uint32_t kFileHeaderBytes = 14;
-constexpr std::uint32_t kInfoHeaderBytes = 40;
-
-}  // namespace
-
-void putInfoHeader24(std::uint8_t* at, const Picture& picture, std::uint32_t imageSize, std::int32_t pixelsPerMeter) {
-    std::memset(at, 0, kInfoHeaderBytes);
-    put32(at, kInfoHeaderBytes);
-    put32(at + 4, static_cast<std::uint32_t>(picture.width()));
-    put32(at + 8, static_cast<std::uint32_t>(picture.height()));  // positive: bottom row first
-    put16(at + 12, 1);
-    put16(at + 14, 24);
-    put32(at + 20, imageSize);
-    put32(at + 24, static_cast<std::uint32_t>(pixelsPerMeter));
-    put32(at + 28, static_cast<std::uint32_t>(pixelsPerMeter));
-}
 
 std::vector<std::uint8_t> bmpFileBytes(const Picture& picture) {
     const std::uint32_t pixelBytes = picture.byteSize();
-    const std::uint32_t offset = kFileHeaderBytes + kInfoHeaderBytes;
-    std::vector<std::uint8_t> file(offset + pixelBytes, 0);
-    std::uint8_t* p = file.data();
-    p[0] = 'B';
-    p[1] = 'M';
-    put32(p + 2, offset + pixelBytes);
-    put32(p + 10, offset);
-    putInfoHeader24(p + kFileHeaderBytes, picture, pixelBytes, 2835);  // 72 dpi
-    if (pixelBytes) std::memcpy(p + offset, picture.bits(), pixelBytes);
+    std::vector<std::uint8_t> file(kBmpHeaderSize + std::size_t{pixelBytes}, 0);
+    std::uint8_t header[kBmpHeaderSize];
+    fillBmpHeader(header, picture.width(), picture.height(), pixelBytes, 2835);  // 72 dpi
+    std::memcpy(file.data(), header, kBmpHeaderSize);
+    if (pixelBytes) std::memcpy(file.data() + kBmpHeaderSize, picture.bits(), pixelBytes);
     return file;
 }
 

@@ -9,10 +9,6 @@
 
 enum BmpWriteResult : int { BMP_WRITE_OK = 0, BMP_WRITE_CANNOT_CREATE = 1, BMP_WRITE_FAILED = 2 };
 
-// Writes the 40-byte BITMAPINFOHEADER of a 24-bit bottom-up picture whose
-// image size field is imageSize.
-void putInfoHeader24(std::uint8_t* at, const Picture& picture, std::uint32_t imageSize, std::int32_t pixelsPerMeter);
-
 // The whole file in memory: file header, BITMAPINFOHEADER, rows.
 std::vector<std::uint8_t> bmpFileBytes(const Picture& picture);
 // A failed write leaves no file behind.

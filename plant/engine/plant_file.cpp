@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "base/byte_order.h"
 #include "plant/engine/plant_validate.h"
 #include "platform/clock.h"
 #include "platform/file.h"
@@ -36,12 +37,6 @@ bool writeAll(platform::FileHandle file, const void* source, std::uint64_t count
         count -= static_cast<std::uint64_t>(piece);
     }
     return true;
-}
-
-std::uint32_t readUint32(const std::uint8_t* bytes) {
-    std::uint32_t value;
-    std::memcpy(&value, bytes, 4);
-    return value;
 }
 
 }  // namespace
@@ -169,9 +164,9 @@ int loadFromSource(Plant& plant, PlantSource& source) {
     if (got < 0 || length < 0) return PLANT_FIRST_READ_FAILED;
     // Too short to hold the fixed fields: the header cannot be read.
     if (static_cast<std::uint32_t>(got) < kSpeciesDataStart) return PLANT_HEADER_READ_FAILED;
-    std::uint32_t headerSize = readUint32(preview + offsetof(PlantHeader, headerSize));
-    std::uint32_t recordSize = readUint32(preview + offsetof(PlantHeader, nodeRecordSize));
-    std::uint32_t nodeCount = readUint32(preview + offsetof(PlantHeader, nodeCount));
+    std::uint32_t headerSize = loadLe32(preview + offsetof(PlantHeader, headerSize));
+    std::uint32_t recordSize = loadLe32(preview + offsetof(PlantHeader, nodeRecordSize));
+    std::uint32_t nodeCount = loadLe32(preview + offsetof(PlantHeader, nodeCount));
     if (headerSize < kSpeciesDataStart || recordSize < kPlantNodeFixedBytes || recordSize > kMaxNodeRecordSize ||
         nodeCount < 1)
         return PLANT_BAD_SPECIES_DATA;

@@ -3,7 +3,8 @@
 #include <cctype>
 #include <cstring>
 
-#include "plant/engine/bmp_writer.h"
+#include "base/bmp_format.h"
+#include "base/byte_order.h"
 #include "platform/file.h"
 
 namespace {
@@ -12,16 +13,6 @@ constexpr std::uint32_t kInfoHeaderBytes = 40;
 constexpr std::uint32_t kPaletteStart = 4 + kInfoHeaderBytes;
 // A plant picture is never larger than a screen; refuse to read more.
 constexpr std::int64_t kMaxImageFileBytes = 256ll << 20;
-
-std::uint32_t get32(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
-}
-std::uint16_t get16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
-void put32(std::uint8_t* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 }  // namespace
 
@@ -41,21 +32,21 @@ std::vector<std::uint8_t> plantImageBytes(const Picture& picture) {
     const std::uint32_t imageSize = height * 24 * ((width + 7) / 8);
     std::vector<std::uint8_t> file(kPaletteStart + imageSize, 0);
     std::uint8_t* p = file.data();
-    put32(p, kPaletteStart);
-    putInfoHeader24(p + 4, picture, imageSize, 0);
+    storeLe32(p, kPaletteStart);
+    fillBmpInfoHeader(p + 4, picture.width(), picture.height(), imageSize);
     if (picture.byteSize()) std::memcpy(p + kPaletteStart, picture.bits(), picture.byteSize());
     return file;
 }
 
 bool decodePlantImage(const std::uint8_t* bytes, std::size_t size, Picture& picture) {
     if (size < kPaletteStart) return false;
-    const std::uint32_t bitsOffset = get32(bytes);
+    const std::uint32_t bitsOffset = loadLe32(bytes);
     const std::uint8_t* info = bytes + 4;
-    const auto width = static_cast<std::int32_t>(get32(info + 4));
-    const auto rawHeight = static_cast<std::int32_t>(get32(info + 8));
-    const std::uint16_t planes = get16(info + 12), bitCount = get16(info + 14);
-    const std::uint32_t compression = get32(info + 16), coloursUsed = get32(info + 32);
-    if (get32(info) < kInfoHeaderBytes || planes != 1 || compression != 0) return false;
+    const auto width = static_cast<std::int32_t>(loadLe32(info + 4));
+    const auto rawHeight = static_cast<std::int32_t>(loadLe32(info + 8));
+    const std::uint16_t planes = loadLe16(info + 12), bitCount = loadLe16(info + 14);
+    const std::uint32_t compression = loadLe32(info + 16), coloursUsed = loadLe32(info + 32);
+    if (loadLe32(info) < kInfoHeaderBytes || planes != 1 || compression != 0) return false;
     if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32)
         return false;
     if (width <= 0 || width > kMaxPictureSide || rawHeight == 0 || rawHeight < -kMaxPictureSide ||
@@ -83,7 +74,7 @@ bool decodePlantImage(const std::uint8_t* bytes, std::size_t size, Picture& pict
                 // An index beyond a short palette shows black.
                 if (index < paletteEntries) c = {palette[4 * index + 2], palette[4 * index + 1], palette[4 * index]};
             } else if (bitCount == 16) {
-                std::uint16_t v = get16(row + 2 * x);
+                std::uint16_t v = loadLe16(row + 2 * x);
                 auto five = [](std::uint32_t f) { return static_cast<std::uint8_t>(f * 255 / 31); };
                 c = {five(v >> 10 & 31), five(v >> 5 & 31), five(v & 31)};
             } else {

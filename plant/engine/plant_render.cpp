@@ -6,6 +6,8 @@
 #include <new>
 #include <utility>
 
+#include "base/byte_order.h"
+#include "base/numeric_limits.h"
 #include "plant/engine/colour.h"
 #include "plant/engine/curve.h"
 #include "plant/engine/plant_image.h"
@@ -25,26 +27,14 @@ void sortByKey(SortEntry* entries, std::uint32_t count) {
     std::stable_sort(entries, entries + count, [](const SortEntry& a, const SortEntry& b) { return a.key < b.key; });
 }
 
-// Truncation toward zero into the range any picture coordinate needs; NaN
-// and infinities cannot reach an integer conversion.
-std::int32_t pixelOf(double v) {
-    constexpr double kLimit = 1 << 30;
-    if (!(v > -kLimit)) return v != v ? 0 : -(1 << 30);
-    if (v > kLimit) return 1 << 30;
-    return static_cast<std::int32_t>(v);
-}
-
 std::uint32_t appearanceOf(const Plant& plant, const PlantNode& node) {
     auto type = speciesRecord<NodeType>(plant, static_cast<std::uint32_t>(node.nodeType));
     auto organ = speciesRecord<OrganClass>(plant, static_cast<std::uint32_t>(type.organClass));
     return static_cast<std::uint32_t>(organ.appearance);
 }
 
-std::uint32_t readUint(const Plant& plant, std::uint64_t offset) {
-    std::uint32_t v;
-    std::memcpy(&v, plant.bytes() + offset, 4);
-    return v;
-}
+// Offsets come from species data the loader has checked against the file.
+std::uint32_t readUint(const Plant& plant, std::uint64_t offset) { return loadLe32(plant.bytes() + offset); }
 
 // The mesh a node shows at its development and moisture, or 0 for none.
 struct NodeShape {
@@ -176,13 +166,13 @@ int renderPlant(Plant& plant, const RenderScreen& screen, PlantPictures& drawing
     if (bounds.empty()) return RENDER_NOTHING_TO_DRAW;
     sortByKey(work.nodes.get(), sorted);
 
-    const std::int32_t ax = pixelOf(screen.width * h.anchorX);
-    const std::int32_t ay = pixelOf(screen.height * h.anchorY);
+    const std::int32_t ax = truncateSaturated(screen.width * h.anchorX);
+    const std::int32_t ay = truncateSaturated(screen.height * h.anchorY);
     const double scale = limitScale(h, screen, bounds, h.plantScale);
     const double pix = screen.unitPixels * scale;
     if (!std::isfinite(pix)) return RENDER_TOO_LARGE;
-    ScreenRect rect{pixelOf(pix * bounds.minY) + ax - 1, ay - pixelOf(pix * bounds.maxZ) - 1,
-                    pixelOf(pix * bounds.maxY) + ax + 1, ay - pixelOf(pix * bounds.minZ) + 1};
+    ScreenRect rect{truncateSaturated(pix * bounds.minY) + ax - 1, ay - truncateSaturated(pix * bounds.maxZ) - 1,
+                    truncateSaturated(pix * bounds.maxY) + ax + 1, ay - truncateSaturated(pix * bounds.minZ) + 1};
     std::int64_t width = std::int64_t{rect.right} - rect.left, height = std::int64_t{rect.bottom} - rect.top;
     // A plant many screens large (scale limits of a damaged file) would only
     // take memory; nobody could see it.
@@ -229,7 +219,7 @@ int renderPlant(Plant& plant, const RenderScreen& screen, PlantPictures& drawing
             for (std::uint32_t k = 0; k < n; ++k) {
                 std::uint32_t corner = readUint(plant, std::uint64_t{faceOffset} + sizeof(MeshFace) + k * 4);
                 const Vec3& p = world[corner & kCornerVertexMask];
-                work.points[k] = {pixelOf((p.y - bounds.minY) * pix), pixelOf((bounds.maxZ - p.z) * pix)};
+                work.points[k] = {truncateSaturated((p.y - bounds.minY) * pix), truncateSaturated((bounds.maxZ - p.z) * pix)};
                 work.flags[k] = corner >> 28;
             }
             work.points[n] = work.points[0];
