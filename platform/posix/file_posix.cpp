@@ -124,6 +124,10 @@ bool copyFile(const char* source, const char* destination) {
     return ok;
 }
 
+bool replaceFile(const char* source, const char* destination) {
+    return ::rename(source, destination) == 0;
+}
+
 std::int64_t lastWriteTime(const char* path) {
     struct stat info;
     if (::stat(path, &info) != 0) return -1;

@@ -86,6 +86,10 @@ bool copyFile(const char* source, const char* destination) {
     return CopyFileA(source, destination, FALSE) != 0;
 }
 
+bool replaceFile(const char* source, const char* destination) {
+    return MoveFileExA(source, destination, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
 std::int64_t lastWriteTime(const char* path) {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return -1;
