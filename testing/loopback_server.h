@@ -136,7 +136,8 @@ private:
             request_.append(buffer, static_cast<size_t>(n));
         }
         for (const std::string& chunk : script.chunks) {
-            ::send(peer, chunk.data(), static_cast<int>(chunk.size()), kSendFlags);
+            // A client that has gone ends the script.
+            if (::send(peer, chunk.data(), static_cast<int>(chunk.size()), kSendFlags) < 0) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(script.pauseMs));
         }
         if (script.holdMs > 0) waitForClose(peer, script.holdMs);
