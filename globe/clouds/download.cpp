@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/ensure.h"
 #include "globe/clouds/http_response.h"
 #include "globe/clouds/status_line.h"
 #include "platform/clock.h"
@@ -182,6 +183,7 @@ int fetch(const std::string& hostAndPort, const std::string& path, const char* t
 }  // namespace
 
 int downloadFile(const char* url, const char* targetPath, const DownloadLimits& limits) {
+    ENSURE(limits.receiveTimeoutMs > 0 && limits.transferTimeoutMs > 0);
     reportStatus("Downloading cloud data", 0);
 
     std::string work(url);

@@ -28,6 +28,7 @@ enum DownloadResult : int {
     DOWNLOAD_CONNECT_FAILED = -1,
 };
 
+// Both limits are 1 or more.
 struct DownloadLimits {
     // No byte from the server for this long ends the download.
     std::int32_t receiveTimeoutMs = 60 * 1000;
