@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "globe/engine/astronomy.h"
-#include "globe/engine/frame_composer.h"
 #include "globe/engine/map_file.h"
 #include "globe/engine/program_folder.h"
 #include "globe/engine/random_table.h"
 #include "globe/engine/view_setup.h"
+#include "globe/render/frame_composer.h"
 #include "platform/crt_random.h"
 
 namespace {
@@ -37,7 +37,8 @@ void writeMap(const std::string& path, int bytesPerPixel, std::int32_t type) {
         for (std::size_t i = 0; i < row.size(); ++i) {
             int noise = random.next() & 0xFF;
             // Mostly empty urban and cloud bytes, like the real maps.
-            row[i] = static_cast<std::uint8_t>(bytesPerPixel == 3 ? (i / 3 + y + noise / 8) & 0xFF : (noise > 200 ? noise : 0));
+            row[i] = static_cast<std::uint8_t>(bytesPerPixel == 3 ? (i / 3 + y + noise / 8) & 0xFF
+                                                                  : (noise > 200 ? noise : 0));
         }
         std::fwrite(row.data(), 1, row.size(), file);
     }
@@ -99,12 +100,24 @@ void renderWholeFrame(benchmark::State& state, std::uint8_t projection, std::int
     state.counters["peak_rss_mb"] = peakRssMegabytes();
 }
 
-void BM_FlatMap1080(benchmark::State& s) { renderWholeFrame(s, PROJECTION_MAP, 1920, 1080, false); }
-void BM_FlatMap1080AntiAliased(benchmark::State& s) { renderWholeFrame(s, PROJECTION_MAP, 1920, 1080, true); }
-void BM_Globe1080(benchmark::State& s) { renderWholeFrame(s, PROJECTION_GLOBE, 1920, 1080, false); }
-void BM_Globe1080AntiAliased(benchmark::State& s) { renderWholeFrame(s, PROJECTION_GLOBE, 1920, 1080, true); }
-void BM_FlatMap2160(benchmark::State& s) { renderWholeFrame(s, PROJECTION_MAP, 3840, 2160, false); }
-void BM_Globe2160AntiAliased(benchmark::State& s) { renderWholeFrame(s, PROJECTION_GLOBE, 3840, 2160, true); }
+void BM_FlatMap1080(benchmark::State& s) {
+    renderWholeFrame(s, PROJECTION_MAP, 1920, 1080, false);
+}
+void BM_FlatMap1080AntiAliased(benchmark::State& s) {
+    renderWholeFrame(s, PROJECTION_MAP, 1920, 1080, true);
+}
+void BM_Globe1080(benchmark::State& s) {
+    renderWholeFrame(s, PROJECTION_GLOBE, 1920, 1080, false);
+}
+void BM_Globe1080AntiAliased(benchmark::State& s) {
+    renderWholeFrame(s, PROJECTION_GLOBE, 1920, 1080, true);
+}
+void BM_FlatMap2160(benchmark::State& s) {
+    renderWholeFrame(s, PROJECTION_MAP, 3840, 2160, false);
+}
+void BM_Globe2160AntiAliased(benchmark::State& s) {
+    renderWholeFrame(s, PROJECTION_GLOBE, 3840, 2160, true);
+}
 
 }  // namespace
 

@@ -10,8 +10,8 @@
 #include "cli/orbiscape/command_line.h"
 #include "cli/orbiscape/commands.h"
 #include "globe/clouds/status_line.h"
-#include "globe/engine/map_preparation.h"
 #include "globe/engine/program_folder.h"
+#include "globe/render/map_preparation.h"
 #include "platform/file.h"
 
 namespace {

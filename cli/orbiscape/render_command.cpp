@@ -17,15 +17,15 @@
 #include "globe/clouds/cloud_transform.h"
 #include "globe/clouds/status_line.h"
 #include "globe/engine/astronomy.h"
-#include "globe/engine/frame_composer.h"
 #include "globe/engine/map_file.h"
 #include "globe/engine/map_package.h"
-#include "globe/engine/map_preparation.h"
 #include "globe/engine/program_folder.h"
 #include "globe/engine/random_table.h"
-#include "globe/engine/render_progress.h"
 #include "globe/engine/utc_time.h"
 #include "globe/engine/view_setup.h"
+#include "globe/render/frame_composer.h"
+#include "globe/render/map_preparation.h"
+#include "globe/render/render_progress.h"
 #include "platform/clock.h"
 #include "platform/file.h"
 
@@ -50,7 +50,8 @@ const char kHelp[] =
     "Options:\n"
     "  -o FILE                the picture to write (default orbiscape.bmp)\n"
     "  --dir DIR              the program folder with the maps (default:\n"
-    "                         " ORBISCAPE_DIST_DIR ",\n"
+    "                         " ORBISCAPE_DIST_DIR
+    ",\n"
     "                         filled from the shipped data of the build)\n"
     "  --size WxH             picture size (default 1920x1080)\n"
     "  --time TIME            UTC, YYYY-MM-DDTHH:MM:SSZ (default now)\n"
@@ -97,9 +98,12 @@ struct TerminalProgress {
 };
 
 bool parseSwitch(const char* value, std::uint8_t& flag) {
-    if (std::strcmp(value, "on") == 0) flag = 1;
-    else if (std::strcmp(value, "off") == 0) flag = 0;
-    else return false;
+    if (std::strcmp(value, "on") == 0)
+        flag = 1;
+    else if (std::strcmp(value, "off") == 0)
+        flag = 0;
+    else
+        return false;
     return true;
 }
 
@@ -116,8 +120,10 @@ bool parseCities(const char* value, ViewSettings& s) {
         if (end == p || number < 0 || number > 65535 || s.cityCount >= kCityListCapacity) return false;
         s.cityList[s.cityCount++] = static_cast<std::uint16_t>(number);
         p = end;
-        if (*p == ',') ++p;
-        else if (*p) return false;
+        if (*p == ',')
+            ++p;
+        else if (*p)
+            return false;
     }
     s.cities = s.cityCount > 0;
     return s.cities;
@@ -152,18 +158,27 @@ bool applyRenderOption(const char* option, const char* value, RenderRequest& req
     double n[2];
     bool ok = true;
     if (isViewOptionWithValue(option)) return applyViewOption("render", option, value, s);
-    if (std::strcmp(option, "-o") == 0) request.output = value;
-    else if (std::strcmp(option, "--dir") == 0) request.folder = value;
-    else if (std::strcmp(option, "--size") == 0) ok = parseSize(value, request.width, request.height);
-    else if (std::strcmp(option, "--time") == 0) ok = parseUtcTime(value, request.seconds);
+    if (std::strcmp(option, "-o") == 0)
+        request.output = value;
+    else if (std::strcmp(option, "--dir") == 0)
+        request.folder = value;
+    else if (std::strcmp(option, "--size") == 0)
+        ok = parseSize(value, request.width, request.height);
+    else if (std::strcmp(option, "--time") == 0)
+        ok = parseUtcTime(value, request.seconds);
     else if (std::strcmp(option, "--map") == 0) {
         ok = std::strlen(value) < sizeof s.mapName && std::strchr(value, '(') != nullptr;
         if (ok) std::strcpy(s.mapName, value);
-    } else if (std::strcmp(option, "--day") == 0) ok = parseSwitch(value, s.dayView);
-    else if (std::strcmp(option, "--night") == 0) ok = parseSwitch(value, s.nightView);
-    else if (std::strcmp(option, "--clouds") == 0) ok = parseSwitch(value, s.clouds);
-    else if (std::strcmp(option, "--stars") == 0) ok = parseSwitch(value, s.background);
-    else if (std::strcmp(option, "--anti-aliasing") == 0) ok = parseSwitch(value, s.antiAliasing);
+    } else if (std::strcmp(option, "--day") == 0)
+        ok = parseSwitch(value, s.dayView);
+    else if (std::strcmp(option, "--night") == 0)
+        ok = parseSwitch(value, s.nightView);
+    else if (std::strcmp(option, "--clouds") == 0)
+        ok = parseSwitch(value, s.clouds);
+    else if (std::strcmp(option, "--stars") == 0)
+        ok = parseSwitch(value, s.background);
+    else if (std::strcmp(option, "--anti-aliasing") == 0)
+        ok = parseSwitch(value, s.antiAliasing);
     else if (std::strcmp(option, "--urban") == 0) {
         ok = parsePercent(value, 0, 100, n[0]);
         s.urbanAreas = static_cast<std::uint8_t>(n[0]);
@@ -188,13 +203,15 @@ bool applyRenderOption(const char* option, const char* value, RenderRequest& req
         ok = parseNumberList(value, n, 2) && n[0] >= 0 && n[0] <= 1440 && n[1] >= 0 && n[1] <= 1440;
         s.transitionAtEquator = static_cast<std::int32_t>(n[0]);
         s.transitionAtPoles = static_cast<std::int32_t>(n[1]);
-    } else if (std::strcmp(option, "--cities") == 0) ok = parseCities(value, s);
+    } else if (std::strcmp(option, "--cities") == 0)
+        ok = parseCities(value, s);
     else if (std::strcmp(option, "--settings") == 0) {
         if (!loadSettingsFile(value, s)) {
             usageError("render", "%s is not a 1240-byte view record of a known version", value);
             return false;
         }
-    } else ok = false;
+    } else
+        ok = false;
     if (!ok) usageError("render", "%s: cannot use the value %s", option, value);
     return ok;
 }
@@ -262,8 +279,8 @@ bool prepareMapsOf(const ViewSettings& record) {
         std::fprintf(stderr, "unpacking %s\n", name.c_str());
         int result = runExtractionAndWait(name.c_str(), nullptr);
         if (result != 0 && result != PREPARE_CLOUD_MAP) {
-            std::fprintf(stderr, "orbiscape render: the map package %s could not be unpacked (code %d)\n",
-                         name.c_str(), result);
+            std::fprintf(stderr, "orbiscape render: the map package %s could not be unpacked (code %d)\n", name.c_str(),
+                         result);
             return false;
         }
     }

@@ -1,7 +1,7 @@
 #include "globe/app/map_progress_dialog.h"
 
-#include <windows.h>
 #include <commctrl.h>
+#include <windows.h>
 
 #include <atomic>
 #include <string>
@@ -10,7 +10,7 @@
 #include "globe/app/app_state.h"
 #include "globe/clouds/status_line.h"
 #include "globe/clouds/status_window_win32.h"
-#include "globe/engine/map_preparation.h"
+#include "globe/render/map_preparation.h"
 #include "platform/thread.h"
 #include "resources/orbiscape_resource.h"
 
@@ -72,7 +72,9 @@ struct ExtractionArgument {
     std::string name;
 };
 
-int extractJob(void* argument) { return extractPackage(static_cast<ExtractionArgument*>(argument)->name.c_str()); }
+int extractJob(void* argument) {
+    return extractPackage(static_cast<ExtractionArgument*>(argument)->name.c_str());
+}
 
 }  // namespace
 

@@ -4,19 +4,25 @@
 #include "globe/app/main_dialog.h"
 #include "globe/app/map_progress_dialog.h"
 #include "globe/cities/city_database.h"
-#include "globe/engine/map_preparation.h"
+#include "globe/render/map_preparation.h"
 #include "platform/file.h"
 
 // These steps grow with their subsystems; until a subsystem exists its step
 // has nothing to do and reports success.
 
-void resetMapPreviewRecord() { mapPreviewSettings = mapPreviewDefaults; }
+void resetMapPreviewRecord() {
+    mapPreviewSettings = mapPreviewDefaults;
+}
 
 void writeBuiltInViewFiles() {}
 
-void setUpCityFiles() { initCityDatabase(); }
+void setUpCityFiles() {
+    initCityDatabase();
+}
 
-int prepareMapFiles() { return prepareMaps(extractWithProgressDialog, nullptr); }
+int prepareMapFiles() {
+    return prepareMaps(extractWithProgressDialog, nullptr);
+}
 
 int writeStartImageIfNeeded() {
     if (programOptions.showOld && platform::fileExists(app.wallpaperImagePath.c_str())) return 0;
@@ -24,7 +30,9 @@ int writeStartImageIfNeeded() {
 }
 
 namespace {
-int pageBeingEdited() { return currentPage; }
+int pageBeingEdited() {
+    return currentPage;
+}
 }  // namespace
 
 void connectRenderJobs() {
@@ -36,7 +44,9 @@ void connectRenderJobs() {
     renderHost.pumpMessages = pumpMessages;
 }
 
-void setRenderProgressSink(const ProgressSink* sink) { progressSink.store(sink); }
+void setRenderProgressSink(const ProgressSink* sink) {
+    progressSink.store(sink);
+}
 
 void installDesktopOutputs() {}
 
@@ -47,7 +57,9 @@ void requestFirstRenders() {
 
 // Every render polls its abort flag after each pixel, so a few rounds are
 // plenty; the bound keeps a stuck disk from holding the shutdown forever.
-void stopRenderJobs() { stopAllRenderJobs(100); }
+void stopRenderJobs() {
+    stopAllRenderJobs(100);
+}
 
 void startFirstCloudUpdate() {}
 

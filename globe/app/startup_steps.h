@@ -3,9 +3,9 @@
 // subsystems (maps, render jobs, desktop hand-over, clouds, cities, views).
 // The entry point calls each through one function, in its fixed order.
 
-#include "globe/engine/render_jobs.h"
-#include "globe/engine/render_progress.h"
 #include "globe/engine/view_settings.h"
+#include "globe/render/render_jobs.h"
+#include "globe/render/render_progress.h"
 
 // The map preview's working record (mapPreviewSettings, render_jobs.h) back
 // to its built-in start.

@@ -8,7 +8,7 @@
 #include "globe/app/app_state.h"
 #include "globe/app/startup_steps.h"
 #include "globe/engine/random_table.h"
-#include "globe/engine/tests/render_fixture.h"
+#include "globe/render/tests/render_fixture.h"
 
 using namespace render_testing;
 
@@ -94,7 +94,8 @@ TEST_F(RenderWiring, AWaitingRequestKeepsWindowsAnswering) {
     windowClass.hInstance = GetModuleHandleA(nullptr);
     windowClass.lpszClassName = "OrbiscapeGateTest";
     RegisterClassA(&windowClass);
-    HWND window = CreateWindowA("OrbiscapeGateTest", "", 0, 0, 0, 0, 0, nullptr, nullptr, windowClass.hInstance, nullptr);
+    HWND window =
+        CreateWindowA("OrbiscapeGateTest", "", 0, 0, 0, 0, 0, nullptr, nullptr, windowClass.hInstance, nullptr);
     ASSERT_NE(window, nullptr);
 
     folder.write("Orbiscape.bmp", "old wallpaper");

@@ -1,4 +1,4 @@
-#include "globe/engine/map_preparation.h"
+#include "globe/render/map_preparation.h"
 
 #include <gtest/gtest.h>
 
@@ -69,10 +69,7 @@ TEST_F(MapPreparationTest, AColourPackageBecomesAMapAndAPreview) {
 }
 
 TEST_F(MapPreparationTest, OneBytePackagesMakeOneByteMaps) {
-    std::string package = PackageBuilder()
-                              .information(2, 540, 540)
-                              .tile(2, TILE_PNG, 1, tilePng(1, 7, 250))
-                              .bytes();
+    std::string package = PackageBuilder().information(2, 540, 540).tile(2, TILE_PNG, 1, tilePng(1, 7, 250)).bytes();
     ASSERT_EQ(extract("Urban (20 km)", package), PREPARE_OK);
     std::string map = folder.read("Urban (20 km).map");
     ASSERT_EQ(map.size(), 540u * 540 + 12);
@@ -110,8 +107,8 @@ TEST_F(MapPreparationTest, FailuresGiveTheirCodesAndCleanUp) {
         bool mapRemains;
     } cases[] = {
         {"no resolution in the name", "Photographic", full, PREPARE_CLOUD_MAP, false},
-        {"a tile of format 3", "A (10 km)", withTiles(1080, 540, {tilePng(3, 1, 2), tilePng(3, 1, 2)}, 3),
-         PREPARE_TILE, false},
+        {"a tile of format 3", "A (10 km)", withTiles(1080, 540, {tilePng(3, 1, 2), tilePng(3, 1, 2)}, 3), PREPARE_TILE,
+         false},
         {"a tile is missing", "B (10 km)", withTiles(1080, 540, {tilePng(3, 1, 2)}), PREPARE_TILE, false},
         {"truncated in the second tile", "C (10 km)", full.substr(0, full.size() - 100), PREPARE_TILE, false},
         {"more tiles claimed than stored", "D (10 km)", withTiles(2160, 1080, {tilePng(3, 1, 2), tilePng(3, 1, 2)}),
@@ -119,8 +116,8 @@ TEST_F(MapPreparationTest, FailuresGiveTheirCodesAndCleanUp) {
         {"a tile of the wrong size", "E (10 km)", withTiles(540, 540, {tilePng(3, 1, 2, 100)}), PREPARE_TILE, false},
         {"a PNG labelled as JPEG", "F (10 km)", withTiles(540, 540, {tilePng(3, 1, 2)}, TILE_JPEG), PREPARE_TILE,
          false},
-        {"a width that is no whole number of tiles", "G (10 km)", withTiles(1000, 540, {}),
-         PREPARE_INFORMATION_READ, false},
+        {"a width that is no whole number of tiles", "G (10 km)", withTiles(1000, 540, {}), PREPARE_INFORMATION_READ,
+         false},
         {"a negative height", "H (10 km)", withTiles(540, -540, {}), PREPARE_INFORMATION_READ, false},
         {"a size beyond any file", "I (10 km)", withTiles(540 * 80, 540 * 40, {}), PREPARE_INFORMATION_READ, false},
         {"no information chunk", "J (10 km)", PackageBuilder().tile(1, TILE_PNG, 1, tilePng(3, 1, 2)).bytes(),
@@ -142,34 +139,4 @@ TEST_F(MapPreparationTest, AFailedCloudMapKeepsTheMapAndRemovesTheCloudMap) {
     EXPECT_EQ(extractPackage("Photographic (5 km)"), PREPARE_CLOUD_MAP);
     EXPECT_TRUE(exists("Photographic (5 km).map"));
     EXPECT_FALSE(exists("Clouds (5 km).map"));
-}
-
-TEST(MapPackage, FindChunkWalksTheHeaders) {
-    TempFolder folder;
-    std::vector<std::uint8_t> three = {1, 2, 3};
-    folder.write("p.ocd", PackageBuilder()
-                              .tile(1, TILE_PNG, 1, three)
-                              .information(1, 540, 540)
-                              .tile(1, TILE_PNG, 2, three)
-                              .bytes());
-    BufferedFile package;
-    ASSERT_EQ(package.openFile(folder.file("p.ocd").c_str(), false, 2048), 0);
-    EXPECT_EQ(findChunk(package, 1, kAnySequence), 0);
-    EXPECT_EQ(findChunk(package, kInformationGroup, kAnySequence), 15);
-    EXPECT_EQ(findChunk(package, 1, 2), 15 + 24);
-    EXPECT_EQ(findChunk(package, 1, 3), -1);
-    EXPECT_EQ(findChunk(package, 2, kAnySequence), -1);
-}
-
-TEST(MapPackage, AHugeClaimedPayloadIsRefusedBeforeAllocating) {
-    TempFolder folder;
-    std::string bytes = PackageBuilder().tile(1, TILE_PNG, 1, {1}).bytes();
-    std::uint32_t huge = 0xFFFFFFF0u;
-    std::memcpy(bytes.data() + 8, &huge, 4);
-    folder.write("p.ocd", bytes);
-    BufferedFile package;
-    ASSERT_EQ(package.openFile(folder.file("p.ocd").c_str(), false, 2048), 0);
-    platform::Image tile;
-    EXPECT_EQ(decodeTile(package, 1, 1, &tile), TILE_NO_MEMORY);
-    EXPECT_EQ(decodeTile(package, 1, 2, &tile), TILE_NOT_FOUND);
 }

@@ -10,10 +10,10 @@
 
 enum SmoothResult : int {
     SMOOTH_OK = 0,
-    SMOOTH_COPY = 6,         // the image cannot be copied to the scratch file
+    SMOOTH_COPY = 6,  // the image cannot be copied to the scratch file
     SMOOTH_SCRATCH_OPEN = 7,
-    SMOOTH_IMAGE_OPEN = 8,   // the image cannot be opened for writing
-    SMOOTH_HEADERS = 9,      // the BMP headers cannot be read (or describe no picture we write)
+    SMOOTH_IMAGE_OPEN = 8,  // the image cannot be opened for writing
+    SMOOTH_HEADERS = 9,     // the BMP headers cannot be read (or describe no picture we write)
     SMOOTH_READ = 10,
     SMOOTH_WRITE = 11,
 };

@@ -1,12 +1,12 @@
-#include "globe/engine/star_field.h"
+#include "globe/render/star_field.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "globe/engine/frame_composer.h"
 #include "globe/engine/random_table.h"
-#include "globe/engine/tests/render_fixture.h"
+#include "globe/render/frame_composer.h"
+#include "globe/render/tests/render_fixture.h"
 
 using namespace render_testing;
 
@@ -92,8 +92,9 @@ protected:
     void SetUp() override {
         buildRandomTable(-1);
         setProgramDir(folder.dir().c_str());
-        folder.write("Test (10 km).map",
-                     colourMap(64, 32, [](int, int) { return std::vector<std::uint8_t>{50, 100, 200}; }));
+        folder.write("Test (10 km).map", colourMap(64, 32, [](int, int) {
+                         return std::vector<std::uint8_t>{50, 100, 200};
+                     }));
     }
     std::string renderStars(int density) {
         ViewSettings r = plainRecord(PROJECTION_GLOBE, 160, 96);

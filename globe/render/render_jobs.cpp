@@ -1,14 +1,14 @@
-#include "globe/engine/render_jobs.h"
+#include "globe/render/render_jobs.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "globe/engine/astronomy.h"
-#include "globe/engine/frame_composer.h"
 #include "globe/engine/map_file.h"
 #include "globe/engine/program_folder.h"
 #include "globe/engine/random_table.h"
 #include "globe/engine/view_setup.h"
+#include "globe/render/frame_composer.h"
 #include "platform/clock.h"
 #include "platform/thread.h"
 
@@ -67,7 +67,9 @@ int loadImageFile(RenderJob job, const char* path) {
     return renderHost.loadImageFile ? renderHost.loadImageFile(job, path) : 0;
 }
 
-bool aborted(RenderJob job) { return renderAbort[job].load() != 0; }
+bool aborted(RenderJob job) {
+    return renderAbort[job].load() != 0;
+}
 
 // The preview map of the page's map: "Photographic (144 km)" for
 // "Photographic (10 km)".
@@ -89,7 +91,9 @@ void finish(RenderJob job, int result) {
     renderBusy[job].store(0);
 }
 
-void outputThread(void* argument) { renderOutputJob(static_cast<int>(reinterpret_cast<std::intptr_t>(argument))); }
+void outputThread(void* argument) {
+    renderOutputJob(static_cast<int>(reinterpret_cast<std::intptr_t>(argument)));
+}
 
 void screenPreviewThread(void*) {
     ViewSettings& record = screenPreviewWork;
@@ -164,7 +168,9 @@ int startPreview(RenderJob job, void (*body)(void*)) {
 }  // namespace
 
 std::string previewImagePath(RenderJob job) {
-    const char* name = job == JOB_SCREEN_PREVIEW ? "OCScrPrv.bmp" : job == JOB_MAP_PREVIEW ? "OCMapPrv.bmp" : "OCCamImg.bmp";
+    const char* name = job == JOB_SCREEN_PREVIEW ? "OCScrPrv.bmp"
+                       : job == JOB_MAP_PREVIEW  ? "OCMapPrv.bmp"
+                                                 : "OCCamImg.bmp";
     return std::string(programDir) + name;
 }
 
@@ -252,8 +258,8 @@ void renderOutputJob(int index) {
     ViewSettings& record = outputWork[index];
     int result = 0;
     if (record.active) {
-        const std::string& target = index == OUTPUT_WALLPAPER ? renderHost.wallpaperImagePath
-                                                              : renderHost.screenSaverImagePath;
+        const std::string& target =
+            index == OUTPUT_WALLPAPER ? renderHost.wallpaperImagePath : renderHost.screenSaverImagePath;
         if (readMapInfo(record) == -1) {
             result = RENDER_NO_MAP;
         } else {
@@ -267,9 +273,13 @@ void renderOutputJob(int index) {
     finish(job, result);
 }
 
-int startScreenPreview() { return startPreview(JOB_SCREEN_PREVIEW, screenPreviewThread); }
+int startScreenPreview() {
+    return startPreview(JOB_SCREEN_PREVIEW, screenPreviewThread);
+}
 
-int startMapPreview() { return startPreview(JOB_MAP_PREVIEW, mapPreviewThread); }
+int startMapPreview() {
+    return startPreview(JOB_MAP_PREVIEW, mapPreviewThread);
+}
 
 int renderCameraImage() {
     ViewSettings record = mapPreviewSettings;

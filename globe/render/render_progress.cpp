@@ -1,4 +1,4 @@
-#include "globe/engine/render_progress.h"
+#include "globe/render/render_progress.h"
 
 std::atomic<const ProgressSink*> progressSink{nullptr};
 

@@ -21,8 +21,8 @@ enum RenderJob : int {
 };
 
 enum RenderJobResult : int {
-    RENDER_NO_THREAD = 3,   // a render thread cannot be created
-    RENDER_NO_MAP = 38,     // the record's map file is missing
+    RENDER_NO_THREAD = 3,  // a render thread cannot be created
+    RENDER_NO_MAP = 38,    // the record's map file is missing
 };
 
 extern std::atomic<std::int32_t> renderRequested[2];  // wallpaper, screen saver

@@ -6,8 +6,8 @@
 #include <array>
 #include <cstdint>
 
-inline constexpr int kStarCellSize = 16;       // pixels each way
-inline constexpr int kStarsPerCell = 16;       // records; the last always ends the list
+inline constexpr int kStarCellSize = 16;  // pixels each way
+inline constexpr int kStarsPerCell = 16;  // records; the last always ends the list
 inline constexpr int kStarRingRows = 3;
 
 struct StarRecord {

@@ -1,4 +1,4 @@
-#include "globe/engine/star_field.h"
+#include "globe/render/star_field.h"
 
 #include <algorithm>
 #include <cmath>
@@ -93,7 +93,8 @@ void StarField::advanceToRow(std::int32_t y) {
 
 double StarField::coverAt(std::int32_t x, std::int32_t y) const {
     if (!ring_) return 0.0;
-    static constexpr int kNeighbours[9][2] = {{-1, 0}, {0, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}, {-1, 2}, {0, 2}, {1, 2}};
+    static constexpr int kNeighbours[9][2] = {{-1, 0}, {0, 0},  {1, 0}, {-1, 1}, {0, 1},
+                                              {1, 1},  {-1, 2}, {0, 2}, {1, 2}};
     std::int32_t cellRow = y / kStarCellSize;
     std::int32_t cx = x / kStarCellSize;
     // A star reaches at most its radius (below 2.5 pixels) beyond its own

@@ -1,4 +1,4 @@
-#include "globe/engine/frame_composer.h"
+#include "globe/render/frame_composer.h"
 
 #include <cmath>
 #include <cstdio>
@@ -15,9 +15,9 @@
 #include "globe/engine/map_file.h"
 #include "globe/engine/program_folder.h"
 #include "globe/engine/projection.h"
-#include "globe/engine/render_progress.h"
-#include "globe/engine/smoothing.h"
-#include "globe/engine/star_field.h"
+#include "globe/render/render_progress.h"
+#include "globe/render/smoothing.h"
+#include "globe/render/star_field.h"
 #include "platform/clock.h"
 #include "platform/file.h"
 
@@ -28,7 +28,9 @@ constexpr std::int32_t kOutputWindowRows = 10;
 constexpr std::int64_t kCloudPeriodSeconds = 2400000;
 
 // Every value of the pixel pipeline is an integer kept to its low byte.
-inline int lowByte(double value) { return static_cast<int>(static_cast<std::int64_t>(value) & 0xFF); }
+inline int lowByte(double value) {
+    return static_cast<int>(static_cast<std::int64_t>(value) & 0xFF);
+}
 
 struct Rgb {
     int red;
@@ -85,7 +87,8 @@ void latitudeTerms(const ViewSettings& r, double latitude, PixelState& state) {
     state.latitude = latitude;
     state.sinLatitude = std::sin(latitude);
     state.cosLatitude = std::cos(latitude);
-    double j = (r.transitionAtEquator + (r.transitionAtPoles - r.transitionAtEquator) * (1.0 - state.cosLatitude)) / 1440.0;
+    double j =
+        (r.transitionAtEquator + (r.transitionAtPoles - r.transitionAtEquator) * (1.0 - state.cosLatitude)) / 1440.0;
     constexpr double kQuarter = 1.04 * std::numbers::pi / 2.0;
     state.lowEdge = std::cos((1.0 + j) * kQuarter);
     state.highEdge = std::cos((1.0 - 3.0 * j) * kQuarter);
@@ -126,7 +129,9 @@ void earthPixel(const FrameSetup& frame, const PixelOnMap& at, BufferedFile& day
                state.cosLatitude * frame.sunCosLatitude * std::cos(at.longitude - frame.sunLongitude);
     double f;
     if (r.dayView && r.nightView)
-        f = s <= state.lowEdge ? 0.0 : s >= state.highEdge ? 1.0 : (s - state.lowEdge) / (state.highEdge - state.lowEdge);
+        f = s <= state.lowEdge    ? 0.0
+            : s >= state.highEdge ? 1.0
+                                  : (s - state.lowEdge) / (state.highEdge - state.lowEdge);
     else
         f = (r.nightView && !r.dayView) ? 0.0 : 1.0;
     double s3 = s * s * s;
@@ -249,7 +254,8 @@ bool reasonableOutput(const ViewSettings& r) {
 }  // namespace
 
 void buildEaseTable(EaseTable& table) {
-    for (int i = 0; i <= 256; ++i) table[i] = (std::sin(-std::numbers::pi / 2 + i * std::numbers::pi / 256) + 1.0) / 2.0;
+    for (int i = 0; i <= 256; ++i)
+        table[i] = (std::sin(-std::numbers::pi / 2 + i * std::numbers::pi / 256) + 1.0) / 2.0;
 }
 
 void temporaryFramePath(const char* targetPath, char* destination, int destinationSize) {

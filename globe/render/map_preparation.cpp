@@ -1,4 +1,4 @@
-#include "globe/engine/map_preparation.h"
+#include "globe/render/map_preparation.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +20,9 @@ namespace {
 constexpr std::int32_t kPackageWindow = 2048;
 constexpr std::int32_t kPreviewWindow = 3000;
 
-std::string packagePath(const char* name) { return std::string(programDir) + name + "." + kPackageExtension; }
+std::string packagePath(const char* name) {
+    return std::string(programDir) + name + "." + kPackageExtension;
+}
 
 // The map sizes a package may claim: whole tiles, and a file that 32-bit
 // positions can address. Anything else is a damaged information chunk.
@@ -44,7 +46,8 @@ int unpackTiles(BufferedFile& package, const MapInformation& info, BufferedFile&
                 return PREPARE_TILE;
             for (int k = 0; k < kTileSize; ++k) {
                 std::int64_t at = ((static_cast<std::int64_t>(kTileSize) * r + k) * info.width +
-                                   static_cast<std::int64_t>(kTileSize) * c) * b;
+                                   static_cast<std::int64_t>(kTileSize) * c) *
+                                  b;
                 if (map.writeAt(static_cast<std::int32_t>(at), tile.row(k), kTileSize * b) != 0)
                     return PREPARE_MAP_WRITE;
             }
@@ -73,15 +76,16 @@ int samplePreview(const std::string& mapPath, const char* previewPath, const Map
     std::int32_t out = 0;
     for (int y = 0; y < kPreviewMapHeight; ++y) {
         for (int x = 0; x < kPreviewMapWidth; ++x) {
-            std::int64_t at = (static_cast<std::int64_t>(y * step) * info.width + static_cast<std::int64_t>(x * step)) * b;
+            std::int64_t at =
+                (static_cast<std::int64_t>(y * step) * info.width + static_cast<std::int64_t>(x * step)) * b;
             std::uint8_t pixel[3];
             if (at > INT32_MAX || map.readAt(static_cast<std::int32_t>(at), pixel, b) != 0) return PREPARE_PREVIEW_READ;
             if (preview.writeAt(out, pixel, b) != 0) return PREPARE_PREVIEW_WRITE;
             out += b;
         }
     }
-    int trailer = writeTrailer(preview, MapInformation{info.mapType, kPreviewMapWidth, kPreviewMapHeight},
-                               PREPARE_PREVIEW_CUT);
+    int trailer =
+        writeTrailer(preview, MapInformation{info.mapType, kPreviewMapWidth, kPreviewMapHeight}, PREPARE_PREVIEW_CUT);
     return trailer < 0 ? PREPARE_PREVIEW_WRITE : trailer;
 }
 
@@ -136,8 +140,7 @@ int makeMapAndPreview(const char* name, const std::string& mapPath) {
         return PREPARE_INFORMATION_READ;
 
     BufferedFile map;
-    if (map.openFile(mapPath.c_str(), true, kTileSize * bytesPerMapPixel(info.mapType)) != 0)
-        return PREPARE_MAP_CREATE;
+    if (map.openFile(mapPath.c_str(), true, kTileSize * bytesPerMapPixel(info.mapType)) != 0) return PREPARE_MAP_CREATE;
     reportStatus(name, 0);
     if (int result = unpackTiles(package, info, map)) return result;
     package.closeFile();

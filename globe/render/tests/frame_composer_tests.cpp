@@ -1,4 +1,4 @@
-#include "globe/engine/frame_composer.h"
+#include "globe/render/frame_composer.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 
 #include "globe/engine/astronomy.h"
 #include "globe/engine/projection.h"
-#include "globe/engine/render_progress.h"
-#include "globe/engine/tests/render_fixture.h"
+#include "globe/render/render_progress.h"
+#include "globe/render/tests/render_fixture.h"
 #include "platform/file.h"
 
 using namespace render_testing;
@@ -96,7 +96,8 @@ TEST_F(FrameComposer, NightViewOffMeansNoTerminatorAndNoNightLights) {
 
 TEST_F(FrameComposer, CloudDensityMinus100ShowsOnlyFullyDenseClouds) {
     // Top half 254, bottom half 255: the drift cannot move rows.
-    folder.write("Clouds (10 km).map", greyMap(kW, kH, 3, [](int, int y) { return std::uint8_t(y < kH / 2 ? 254 : 255); }));
+    folder.write("Clouds (10 km).map",
+                 greyMap(kW, kH, 3, [](int, int y) { return std::uint8_t(y < kH / 2 ? 254 : 255); }));
     writeDayMap(20, 40, 60);
     ViewSettings r = plainRecord(PROJECTION_MAP, kW, kH);
     r.clouds = 1;
@@ -291,10 +292,12 @@ TEST(FrameComposerTargets, EveryLayerGivesTheSamePixelsOnBothTargets) {
     setProgramDir(folder.dir().c_str());
     ProgramOptions saved = programOptions;
     programOptions.cloudsMode = 1;
-    folder.write("Test (10 km).map", colourMap(kW, kH, [](int x, int y) {
-                     return std::vector<std::uint8_t>{std::uint8_t(4 * x), std::uint8_t(8 * y), std::uint8_t(255 - 3 * x)};
-                 }));
-    folder.write("Urban (10 km).map", greyMap(kW, kH, 2, [](int x, int y) { return std::uint8_t((x * y) % 7 ? 0 : 200); }));
+    folder.write(
+        "Test (10 km).map", colourMap(kW, kH, [](int x, int y) {
+            return std::vector<std::uint8_t>{std::uint8_t(4 * x), std::uint8_t(8 * y), std::uint8_t(255 - 3 * x)};
+        }));
+    folder.write("Urban (10 km).map",
+                 greyMap(kW, kH, 2, [](int x, int y) { return std::uint8_t((x * y) % 7 ? 0 : 200); }));
     folder.write("Clouds (10 km).map", greyMap(kW, kH, 3, [](int x, int y) { return std::uint8_t((x + 2 * y) * 5); }));
     ViewSettings r = defaultOutputSettings(OUTPUT_SCREENSAVER);
     std::strcpy(r.mapName, "Test (10 km)");

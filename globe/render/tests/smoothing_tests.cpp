@@ -1,11 +1,11 @@
-#include "globe/engine/smoothing.h"
+#include "globe/render/smoothing.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
 
 #include "globe/engine/bmp_header.h"
-#include "globe/engine/tests/render_fixture.h"
+#include "globe/render/tests/render_fixture.h"
 #include "platform/crt_random.h"
 #include "platform/file.h"
 
@@ -39,7 +39,8 @@ std::string smoothedCopy(const std::string& bmp, int width, int height, double k
         for (int x = 0; x < width; ++x)
             for (int c = 0; c < 3; ++c) {
                 double sum = at(x, y - 1, c) + at(x - 1, y, c) + at(x + 1, y, c) + at(x, y + 1, c) + k * at(x, y, c);
-                out[kBmpHeaderSize + 3 * x + y * bmpRowSize(width) + c] = static_cast<char>(static_cast<int>(sum / (k + 4)));
+                out[kBmpHeaderSize + 3 * x + y * bmpRowSize(width) + c] =
+                    static_cast<char>(static_cast<int>(sum / (k + 4)));
             }
     return out;
 }
@@ -97,7 +98,7 @@ TEST(Smoothing, AbortStopsAfterThePixelAndReturnsZero) {
     std::string got = folder.read("noise.bmp");
     std::string full = smoothedCopy(bmp, 6, 6, 1.0);
     EXPECT_EQ(got.substr(0, kBmpHeaderSize + 3), full.substr(0, kBmpHeaderSize + 3));  // the first pixel
-    EXPECT_EQ(got.substr(kBmpHeaderSize + 3), bmp.substr(kBmpHeaderSize + 3));       // nothing after it
+    EXPECT_EQ(got.substr(kBmpHeaderSize + 3), bmp.substr(kBmpHeaderSize + 3));         // nothing after it
 }
 
 TEST(Smoothing, ReportsMissingAndBrokenFiles) {

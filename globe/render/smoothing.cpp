@@ -1,10 +1,10 @@
-#include "globe/engine/smoothing.h"
+#include "globe/render/smoothing.h"
 
 #include <algorithm>
 #include <string>
 
 #include "globe/engine/bmp_header.h"
-#include "globe/engine/render_progress.h"
+#include "globe/render/render_progress.h"
 #include "platform/file.h"
 
 namespace {
@@ -45,7 +45,9 @@ bool aborted(const std::atomic<std::int32_t>* abortFlag) {
 
 }  // namespace
 
-const char* scratchFileName(int slot) { return (slot >= 0 && slot < kScratchSlots) ? kScratchNames[slot] : ""; }
+const char* scratchFileName(int slot) {
+    return (slot >= 0 && slot < kScratchSlots) ? kScratchNames[slot] : "";
+}
 
 int readClampedPixel(BufferedFile& file, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
                      std::uint8_t* destination) {
@@ -88,8 +90,10 @@ int smoothImage(const char* path, int smoothness, bool quiet, const std::atomic<
                     if (!quiet) reportRenderProgress(static_cast<int>(50 + 50LL * i / h));
                     for (std::int32_t x = 0; x < w; ++x) {
                         std::uint8_t up[3], left[3], centre[3], right[3], down[3];
-                        if (readClampedPixel(source, x, i - 1, w, h, up) || readClampedPixel(source, x - 1, i, w, h, left) ||
-                            readClampedPixel(source, x, i, w, h, centre) || readClampedPixel(source, x + 1, i, w, h, right) ||
+                        if (readClampedPixel(source, x, i - 1, w, h, up) ||
+                            readClampedPixel(source, x - 1, i, w, h, left) ||
+                            readClampedPixel(source, x, i, w, h, centre) ||
+                            readClampedPixel(source, x + 1, i, w, h, right) ||
                             readClampedPixel(source, x, i + 1, w, h, down)) {
                             result = SMOOTH_READ;
                             break;

@@ -1,10 +1,10 @@
-#include "globe/engine/render_jobs.h"
+#include "globe/render/render_jobs.h"
 
 #include <gtest/gtest.h>
 
 #include "globe/engine/random_table.h"
-#include "globe/engine/render_progress.h"
-#include "globe/engine/tests/render_fixture.h"
+#include "globe/render/render_progress.h"
+#include "globe/render/tests/render_fixture.h"
 #include "platform/clock.h"
 #include "platform/file.h"
 
@@ -177,9 +177,7 @@ TEST_F(RenderJobs, FitToMapAspect) {
 
 TEST_F(RenderJobs, PreviewsRenderOnThePreviewMapAndRestartCleanly) {
     std::string loaded;
-    renderHost.loadImageFile = [](RenderJob, const char* path) {
-        return platform::fileExists(path) ? 0 : 5;
-    };
+    renderHost.loadImageFile = [](RenderJob, const char* path) { return platform::fileExists(path) ? 0 : 5; };
     EXPECT_EQ(startScreenPreview(), 0);
     EXPECT_EQ(startScreenPreview(), 0);  // stops the first, then starts again
     EXPECT_EQ(startMapPreview(), 0);
