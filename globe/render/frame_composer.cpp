@@ -78,8 +78,10 @@ struct PixelState {
     double latitude = std::numeric_limits<double>::quiet_NaN();
     double sinLatitude = 0;
     double cosLatitude = 0;
-    double lowEdge = 0;   // K: full night at or below
-    double highEdge = 0;  // Gt: full day at or above
+    // The twilight band of this latitude, as cosines of the Sun's zenith
+    // angle: full night at or below nightEdge, full day at or above dayEdge.
+    double nightEdge = 0;
+    double dayEdge = 0;
 };
 
 void latitudeTerms(const ViewSettings& r, double latitude, PixelState& state) {
@@ -87,11 +89,16 @@ void latitudeTerms(const ViewSettings& r, double latitude, PixelState& state) {
     state.latitude = latitude;
     state.sinLatitude = std::sin(latitude);
     state.cosLatitude = std::cos(latitude);
-    double j =
+    // The band's width as a fraction of a day, from the equator's setting to
+    // the poles' one.
+    double width =
         (r.transitionAtEquator + (r.transitionAtPoles - r.transitionAtEquator) * (1.0 - state.cosLatitude)) / 1440.0;
-    constexpr double kQuarter = 1.04 * std::numbers::pi / 2.0;
-    state.lowEdge = std::cos((1.0 + j) * kQuarter);
-    state.highEdge = std::cos((1.0 - 3.0 * j) * kQuarter);
+    // The band is centred a little below the horizon, where refraction and
+    // the Sun's disc still give light, and reaches three times as far into
+    // the day as into the night.
+    constexpr double kBandCentre = 1.04 * std::numbers::pi / 2.0;
+    state.nightEdge = std::cos((1.0 + width) * kBandCentre);
+    state.dayEdge = std::cos((1.0 - 3.0 * width) * kBandCentre);
 }
 
 void earthPixel(const FrameSetup& frame, const PixelOnMap& at, BufferedFile& dayMap, BufferedFile& urbanMap,
@@ -129,9 +136,9 @@ void earthPixel(const FrameSetup& frame, const PixelOnMap& at, BufferedFile& day
                state.cosLatitude * frame.sunCosLatitude * std::cos(at.longitude - frame.sunLongitude);
     double f;
     if (r.dayView && r.nightView)
-        f = s <= state.lowEdge    ? 0.0
-            : s >= state.highEdge ? 1.0
-                                  : (s - state.lowEdge) / (state.highEdge - state.lowEdge);
+        f = s <= state.nightEdge ? 0.0
+            : s >= state.dayEdge ? 1.0
+                                 : (s - state.nightEdge) / (state.dayEdge - state.nightEdge);
     else
         f = (r.nightView && !r.dayView) ? 0.0 : 1.0;
     double s3 = s * s * s;
@@ -210,7 +217,8 @@ void backgroundPixel(const FrameSetup& frame, const StarField& stars, std::int32
     out[2] = static_cast<std::uint8_t>(colour.red);
 }
 
-// Steps 5 to 7: the header and every row into the open output file.
+// The BMP header and every row into the open output file, top row last in
+// the file; stops, leaving the file as it is, as soon as the abort flag is set.
 int composeRows(const FrameSetup& frame, BufferedFile& output, BufferedFile& dayMap, BufferedFile& urbanMap,
                 BufferedFile& cloudMap, StarField& stars, const std::atomic<std::int32_t>* abortFlag) {
     const ViewSettings& r = *frame.record;
