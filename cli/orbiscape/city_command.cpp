@@ -11,8 +11,8 @@
 
 #include "globe/cities/city_database.h"
 #include "globe/cities/city_overlay.h"
-#include "globe/cities/local_time.h"
 #include "globe/engine/program_folder.h"
+#include "globe/engine/utc_time.h"
 #include "globe/engine/view_settings.h"
 
 #ifndef ORBISCAPE_DATA_DIR
@@ -52,7 +52,7 @@ bool parseTime(const char* text, long long& value) {
     if (fields != 5 && fields != 6) return false;
     if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60) return false;
     CalendarTime calendar{second, minute, hour, day, month - 1, year - 1900, 0, 0, 0};
-    value = makeUtcTime(calendar);
+    value = utcSeconds(calendar);
     return true;
 }
 
@@ -133,13 +133,17 @@ int runCityCommand(int argc, char** argv) {
     const char* biasText = nullptr;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
-        const bool takesValue = !std::strcmp(arg, "--data") || !std::strcmp(arg, "--time") || !std::strcmp(arg, "--bias");
+        const bool takesValue =
+            !std::strcmp(arg, "--data") || !std::strcmp(arg, "--time") || !std::strcmp(arg, "--bias");
         if (takesValue) {
             if (i + 1 >= argc) return usage();
             const char* value = argv[++i];
-            if (!std::strcmp(arg, "--data")) data = value;
-            else if (!std::strcmp(arg, "--time")) timeText = value;
-            else biasText = value;
+            if (!std::strcmp(arg, "--data"))
+                data = value;
+            else if (!std::strcmp(arg, "--time"))
+                timeText = value;
+            else
+                biasText = value;
         } else if (arg[0] == '-' && arg[1] == '-') {
             return usage();
         } else {

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "globe/cities/dst_rules.h"
-#include "globe/cities/local_time.h"
 #include "globe/engine/program_folder.h"
+#include "globe/engine/utc_time.h"
 #include "globe/engine/view_settings.h"
 #include "platform/clock.h"
 
@@ -53,7 +53,9 @@ void initCityDatabase() {
     decideFebruaryLength(platform::currentTime());
 }
 
-std::int64_t cityNow() { return platform::currentTime() + static_cast<std::int64_t>(programOptions.timeBias) * 60; }
+std::int64_t cityNow() {
+    return platform::currentTime() + static_cast<std::int64_t>(programOptions.timeBias) * 60;
+}
 
 int findCity(std::uint16_t number, char* cityLine, char* countryLine) {
     TextTable cities;
@@ -92,8 +94,7 @@ int formatCityLabelAt(std::uint16_t number, char* out, unsigned flags, std::int6
         const char* end = fieldText(country, 5);
         if (flag != kFieldMissing && flag != 0 && start && end && isDstActiveAt(start, end, now)) offset += 1.0;
         std::int64_t local = now + static_cast<std::int64_t>(std::trunc(offset * 60.0)) * 60;
-        CalendarTime t{};
-        if (!breakDownUtc(local, t)) return 0;
+        CalendarTime t = utcCalendarTime(local);
         std::size_t length = std::strlen(out);
         std::snprintf(out + length, kCityLabelCapacity - length, "%s%02d:%02d", named ? "\n" : "", t.hour, t.minute);
     }

@@ -2,18 +2,20 @@
 
 #include "globe/cities/city_database.h"
 #include "globe/cities/local_time.h"
+#include "globe/engine/utc_time.h"
 
 int monthLengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
 namespace {
 constexpr std::int64_t kDaySeconds = 86400;
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 }  // namespace
 
 void decideFebruaryLength(std::int64_t now) {
-    CalendarTime date{};
-    if (!breakDownUtc(now, date)) return;
+    CalendarTime date = utcCalendarTime(now);
     date.dayOfMonth = 29;
     date.month = 1;
     makeLocalTime(date);
@@ -34,8 +36,7 @@ bool isValidDstRule(const char* rule) {
 
 std::int64_t dstTransitionAt(const char* rule, std::int64_t now) {
     if (!isValidDstRule(rule)) return -1;
-    CalendarTime date{};
-    if (!breakDownUtc(now, date)) return -1;
+    CalendarTime date = utcCalendarTime(now);
     int weekday = rule[1] - '0';
     int month = (rule[4] - '0') * 10 + (rule[5] - '0') - 1;
     date.dayOfMonth = (rule[2] - '0') * 10 + (rule[3] - '0');
@@ -67,7 +68,9 @@ bool isDstActiveAt(const char* startRule, const char* endRule, std::int64_t now)
     return now >= a || now < b;
 }
 
-std::int64_t dstTransition(const char* rule) { return dstTransitionAt(rule, cityNow()); }
+std::int64_t dstTransition(const char* rule) {
+    return dstTransitionAt(rule, cityNow());
+}
 
 bool isDstActive(const char* startRule, const char* endRule) {
     return isDstActiveAt(startRule, endRule, cityNow());
