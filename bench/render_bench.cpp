@@ -15,11 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "globe/engine/astronomy.h"
 #include "globe/engine/map_file.h"
-#include "globe/engine/program_folder.h"
 #include "globe/engine/random_table.h"
-#include "globe/engine/view_setup.h"
+#include "globe/engine/render_record.h"
 #include "globe/render/frame_composer.h"
 #include "platform/crt_random.h"
 
@@ -71,7 +69,9 @@ double peakRssMegabytes() {
 
 void renderWholeFrame(benchmark::State& state, std::uint8_t projection, std::int32_t width, std::int32_t height,
                       bool antiAliasing) {
-    setProgramDir(mapFolder().c_str());
+    RenderContext context;
+    context.programFolder = mapFolder();
+    context.now = 1797415200;  // 2026-12-16 10:00 UTC
     buildRandomTable(-1);
     ViewSettings r = defaultOutputSettings(projection == PROJECTION_GLOBE ? OUTPUT_SCREENSAVER : OUTPUT_WALLPAPER);
     r.projection = projection;
@@ -79,18 +79,16 @@ void renderWholeFrame(benchmark::State& state, std::uint8_t projection, std::int
     r.urbanAreas = r.sunlightEffect = r.nightLights = 50;
     r.background = 1;
     r.antiAliasing = antiAliasing ? 1 : 0;
-    if (readMapInfo(r) == -1) {
+    r.outputWidth = width;
+    r.outputHeight = height;
+    if (!prepareRenderRecord(r, context.programFolder, context.now, context.options)) {
         state.SkipWithError("no day map in the benchmark folder");
         return;
     }
-    r.outputWidth = width;
-    r.outputHeight = height;
-    setRenderTime(r, 1797415200, ProgramOptions{});  // 2026-12-16 10:00 UTC
-    setupView(r);
     std::string target = mapFolder() + "bench-frame.bmp";
     std::atomic<std::int32_t> abortFlag{0};
     for (auto _ : state) {
-        int result = renderFrame(target.c_str(), r, &abortFlag);
+        int result = renderFrame(context, target.c_str(), r, &abortFlag);
         if (result != 0) state.SkipWithError("renderFrame failed");
     }
     double pixels = static_cast<double>(width) * height;

@@ -12,20 +12,18 @@
 #include "cli/orbiscape/command_line.h"
 #include "cli/orbiscape/commands.h"
 #include "cli/orbiscape/view_options.h"
-#include "globe/cities/city_database.h"
+#include "globe/cities/dst_rules.h"
 #include "globe/clouds/cloud_generate.h"
 #include "globe/clouds/cloud_transform.h"
 #include "globe/clouds/status_line.h"
-#include "globe/engine/astronomy.h"
 #include "globe/engine/map_file.h"
 #include "globe/engine/map_package.h"
 #include "globe/engine/program_folder.h"
 #include "globe/engine/random_table.h"
-#include "globe/engine/utc_time.h"
-#include "globe/engine/view_setup.h"
+#include "globe/engine/render_record.h"
 #include "globe/render/frame_composer.h"
 #include "globe/render/map_preparation.h"
-#include "globe/render/render_progress.h"
+#include "globe/render/render_context.h"
 #include "platform/clock.h"
 #include "platform/file.h"
 
@@ -268,16 +266,18 @@ void printStatus(void* context, const char* text, std::int32_t) {
 // The day and urban maps of the record: unpacked from their packages when
 // their map files are missing. A cloud map that cannot be made only costs
 // the clouds.
-bool prepareMapsOf(const ViewSettings& record) {
+bool prepareMapsOf(const RenderContext& context, const ViewSettings& record) {
     std::string day = record.mapName;
     std::string urban = day;
     std::size_t paren = day.find(" (");
     if (paren != std::string::npos) urban = "Urban" + day.substr(paren);
     for (const std::string& name : {day, urban}) {
-        std::string package = std::string(programDir) + name + "." + kPackageExtension;
-        if (platform::fileExists(mapFilePath(name.c_str()).c_str()) || !platform::fileExists(package.c_str())) continue;
+        std::string package = context.programFolder + name + "." + kPackageExtension;
+        if (platform::fileExists(mapFilePath(context.programFolder, name.c_str()).c_str()) ||
+            !platform::fileExists(package.c_str()))
+            continue;
         std::fprintf(stderr, "unpacking %s\n", name.c_str());
-        int result = runExtractionAndWait(name.c_str(), nullptr);
+        int result = runExtractionAndWait(context, name.c_str(), nullptr);
         if (result != 0 && result != PREPARE_CLOUD_MAP) {
             std::fprintf(stderr, "orbiscape render: the map package %s could not be unpacked (code %d)\n", name.c_str(),
                          result);
@@ -289,24 +289,23 @@ bool prepareMapsOf(const ViewSettings& record) {
 
 // Makes the cloud map of the record's resolution from Clouds.int when it is
 // missing; says so when the picture will have no clouds.
-void prepareCloudMap(const ViewSettings& record) {
+void prepareCloudMap(const std::string& folder, const ViewSettings& record) {
     char cloudPath[kPathCapacity];
-    std::string dayPath = mapFilePath(record.mapName);
+    std::string dayPath = mapFilePath(folder, record.mapName);
     withMapTheme(dayPath.c_str(), "Clouds", cloudPath, sizeof cloudPath);
     if (!cloudPath[0] || platform::fileExists(cloudPath)) return;
     const char* paren = std::strrchr(record.mapName, '(');
     int resolution = paren ? std::atoi(paren + 1) : 0;
-    std::string folder(programDir);
     std::string source = folder + kCloudSourceFile;
     if (!platform::fileExists(source.c_str())) platform::copyFile((folder + "Clouds.int").c_str(), source.c_str());
-    if (resolution > 0 && platform::fileExists(source.c_str()) && transformCloudImage() <= 0 &&
-        generateCloudMap(resolution) == 0)
+    if (resolution > 0 && platform::fileExists(source.c_str()) && transformCloudImage(folder) <= 0 &&
+        generateCloudMap(folder, resolution) == 0)
         return;
     platform::deleteFile(cloudPath);
     std::fprintf(stderr,
                  "orbiscape render: no cloud map \"%s\" and no cloud image (Clouds.int) to make it from in %s: "
                  "rendering without clouds\n",
-                 cloudPath, programDir);
+                 cloudPath, folder.c_str());
 }
 
 // The native dist folder: the build's shipped data copied in once, so that
@@ -333,37 +332,37 @@ int renderCommand(int argc, char** argv) {
     int code = readOptions(argc, argv, request, helpShown);
     if (code != kExitSuccess || helpShown) return code;
     const char* folder = request.folder ? request.folder : defaultFolder();
-    if (!useDataFolder("render", folder)) return kExitUsage;
+    RenderContext context;
+    if (!useDataFolder("render", folder, context.programFolder)) return kExitUsage;
+    // The picture shows --time: the clouds drift and the city clocks run to it.
+    context.now = request.seconds;
+    if (request.fixedClouds) context.options.cloudsMode = 1;
 
     buildRandomTable(-1);
-    initCityDatabase();
-    if (request.fixedClouds) programOptions.cloudsMode = 1;
+    decideFebruaryLength(platform::currentTime());
     std::string lastStatus;
     StatusWindow status{printStatus, &lastStatus};
     statusWindow = &status;
-    bool prepared = prepareMapsOf(request.record);
-    if (prepared && request.record.clouds) prepareCloudMap(request.record);
+    bool prepared = prepareMapsOf(context, request.record);
+    if (prepared && request.record.clouds) prepareCloudMap(context.programFolder, request.record);
     statusWindow = nullptr;
     if (!prepared) return kExitFailure;
 
     ViewSettings& record = request.record;
-    if (readMapInfo(record) == -1) {
-        std::fprintf(stderr, "orbiscape render: no map \"%s\" in %s\n", record.mapName, programDir);
-        return kExitFailure;
-    }
     record.outputWidth = request.width;
     record.outputHeight = request.height;
-    setRenderTime(record, request.seconds, programOptions);
-    setupView(record);
+    if (!prepareRenderRecord(record, context.programFolder, context.now, context.options)) {
+        std::fprintf(stderr, "orbiscape render: no map \"%s\" in %s\n", record.mapName, context.programFolder.c_str());
+        return kExitFailure;
+    }
 
     TerminalProgress progress;
     progress.interactive = isatty(fileno(stderr));
     ProgressSink sink{TerminalProgress::report, &progress};
-    progressSink = &sink;
+    context.progress = &sink;
     std::atomic<std::int32_t> abortFlag{0};
     std::int64_t started = platform::monotonicMilliseconds();
-    int result = renderFrame(request.output, record, &abortFlag);
-    progressSink = nullptr;
+    int result = renderFrame(context, request.output, record, &abortFlag);
     if (result != 0) {
         std::fprintf(stderr, "orbiscape render: the picture could not be rendered (code %d)\n", result);
         return kExitFailure;

@@ -1,7 +1,8 @@
 #include "globe/app/map_progress_dialog.h"
 
-#include <commctrl.h>
 #include <windows.h>
+
+#include <commctrl.h>
 
 #include <atomic>
 #include <string>
@@ -69,11 +70,13 @@ INT_PTR CALLBACK progressDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
 }
 
 struct ExtractionArgument {
+    const RenderContext& context;
     std::string name;
 };
 
 int extractJob(void* argument) {
-    return extractPackage(static_cast<ExtractionArgument*>(argument)->name.c_str());
+    auto* extraction = static_cast<ExtractionArgument*>(argument);
+    return extractPackage(extraction->context, extraction->name.c_str());
 }
 
 }  // namespace
@@ -91,7 +94,7 @@ int runWithProgressDialog(int (*job)(void*), void* argument) {
     return shown == -1 ? state.result.load() : static_cast<int>(shown);
 }
 
-int extractWithProgressDialog(const char* name, void* context) {
-    ExtractionArgument argument{name};
+int extractWithProgressDialog(const RenderContext& context, const char* name, void*) {
+    ExtractionArgument argument{context, name};
     return runWithProgressDialog(extractJob, &argument);
 }

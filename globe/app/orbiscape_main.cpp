@@ -2,6 +2,7 @@
 // start up in a fixed order, run the message loop, and shut down.
 
 #include <windows.h>
+
 #include <commctrl.h>
 
 #include "common/program_support.h"
@@ -38,7 +39,7 @@ std::string windowsFolder() {
 void buildPaths() {
     std::string windows = windowsFolder();
     app.wallpaperImagePath = windows + "Orbiscape.bmp";
-    app.screenSaverImagePath = std::string(programDir) + "OCScrsvr.bmp";
+    app.screenSaverImagePath = programSupport.programDir + "OCScrsvr.bmp";
     app.screenSaverFilePath = windows + "Orbiscape.scr";
     char shortPath[MAX_PATH];
     DWORD length = GetShortPathNameA(app.screenSaverFilePath.c_str(), shortPath, MAX_PATH);
@@ -92,8 +93,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
     programSupport.productName = kProductName;
     char executable[MAX_PATH] = "";
     GetModuleFileNameA(nullptr, executable, MAX_PATH);
-    setProgramDirFromExecutable(executable);
-    programSupport.programDir = programDir;
+    programFolderOfExecutable(executable, programSupport.programDir);
 
     setUpCityFiles();
     buildPaths();
@@ -110,10 +110,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
         return 0;
     }
 
-    chooseOutputSize(programOptions.multiMon, GetSystemMetrics(SM_CXVIRTUALSCREEN),
-                     GetSystemMetrics(SM_CYVIRTUALSCREEN), GetSystemMetrics(SM_CXSCREEN),
-                     GetSystemMetrics(SM_CYSCREEN), &app.outputWidth, &app.outputHeight);
-    connectRenderJobs();
+    chooseOutputSize(app.options.multiMon, GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN),
+                     GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), &app.outputWidth, &app.outputHeight);
+    connectRenderJobs(nullptr);
 
     app.startupError = writeStartImageIfNeeded();
     if (app.startupError == 0) {

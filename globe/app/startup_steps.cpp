@@ -1,31 +1,34 @@
 #include "globe/app/startup_steps.h"
 
+#include "common/program_support.h"
 #include "globe/app/app_state.h"
 #include "globe/app/main_dialog.h"
 #include "globe/app/map_progress_dialog.h"
-#include "globe/cities/city_database.h"
+#include "globe/cities/dst_rules.h"
 #include "globe/render/map_preparation.h"
+#include "platform/clock.h"
 #include "platform/file.h"
 
 // These steps grow with their subsystems; until a subsystem exists its step
 // has nothing to do and reports success.
 
 void resetMapPreviewRecord() {
-    mapPreviewSettings = mapPreviewDefaults;
+    app.mapPreviewSettings = defaultMapPreviewSettings();
 }
 
 void writeBuiltInViewFiles() {}
 
 void setUpCityFiles() {
-    initCityDatabase();
+    decideFebruaryLength(platform::currentTime());
 }
 
 int prepareMapFiles() {
-    return prepareMaps(extractWithProgressDialog, nullptr);
+    RenderContext context{programSupport.programDir, platform::currentTime(), app.options, nullptr};
+    return prepareMaps(context, extractWithProgressDialog, nullptr);
 }
 
 int writeStartImageIfNeeded() {
-    if (programOptions.showOld && platform::fileExists(app.wallpaperImagePath.c_str())) return 0;
+    if (app.options.showOld && platform::fileExists(app.wallpaperImagePath.c_str())) return 0;
     return writeStartImage();
 }
 
@@ -35,17 +38,20 @@ int pageBeingEdited() {
 }
 }  // namespace
 
-void connectRenderJobs() {
-    renderHost.wallpaperImagePath = app.wallpaperImagePath;
-    renderHost.screenSaverImagePath = app.screenSaverImagePath;
-    renderHost.outputWidth = app.outputWidth;
-    renderHost.outputHeight = app.outputHeight;
-    renderHost.currentPage = pageBeingEdited;
-    renderHost.pumpMessages = pumpMessages;
-}
-
-void setRenderProgressSink(const ProgressSink* sink) {
-    progressSink.store(sink);
+void connectRenderJobs(const ProgressSink* progress) {
+    RenderHost host;
+    host.programFolder = programSupport.programDir;
+    host.wallpaperImagePath = app.wallpaperImagePath;
+    host.screenSaverImagePath = app.screenSaverImagePath;
+    host.outputWidth = app.outputWidth;
+    host.outputHeight = app.outputHeight;
+    host.outputSettings = app.outputSettings;
+    host.mapPreviewSettings = &app.mapPreviewSettings;
+    host.options = &app.options;
+    host.progress = progress;
+    host.currentPage = pageBeingEdited;
+    host.pumpMessages = pumpMessages;
+    setRenderHost(host);
 }
 
 void installDesktopOutputs() {}

@@ -7,7 +7,7 @@
 #include "globe/render/render_jobs.h"
 #include "globe/render/render_progress.h"
 
-// The map preview's working record (mapPreviewSettings, render_jobs.h) back
+// The map preview's working record (app.mapPreviewSettings) back
 // to its built-in start.
 void resetMapPreviewRecord();
 
@@ -20,14 +20,12 @@ void setUpCityFiles();
 // Map packages to map files; 0 or the code shown with string 13.
 int prepareMapFiles();
 
-// Hands the render jobs what they need of the program: image paths, the
-// output size, the page being edited and the message pump for their waits.
-// After buildPaths and the output size, before the first render request.
-void connectRenderJobs();
-
-// Where render progress goes: the tray icon registers its sink here
-// (nullptr: nowhere). Renders on any thread call it.
-void setRenderProgressSink(const ProgressSink* sink);
+// Hands the render jobs what they need of the program: its folder, image
+// paths, the output size, the records and options, where progress goes
+// (nullptr: nowhere), the page being edited and the message pump for their
+// waits. After buildPaths and the output size, before the first render
+// request.
+void connectRenderJobs(const ProgressSink* progress);
 
 // Codes of writeStartImage.
 enum StartImageResult : int {

@@ -51,7 +51,9 @@ bool readBmpLayout(BufferedFile& file, BmpLayout& layout) {
     return end <= 0x7FFFFFFF && end <= file.fileSize();
 }
 
-std::uint8_t channel(platform::Colour c, int shift) { return static_cast<std::uint8_t>((c >> shift) & 0xFF); }
+std::uint8_t channel(platform::Colour c, int shift) {
+    return static_cast<std::uint8_t>((c >> shift) & 0xFF);
+}
 
 }  // namespace
 
@@ -67,8 +69,10 @@ bool projectCityPoint(const ViewSettings& view, double longitude, double latitud
         const double areaWidth = static_cast<double>(area.right) - area.left + 1;
         const double areaHeight = static_cast<double>(area.bottom) - area.top + 1;
         if (areaWidth == 0 || areaHeight == 0) return false;
-        double px = std::trunc((mx - area.left) / areaWidth * (static_cast<double>(out.right) - out.left + 1) + out.left);
-        double py = std::trunc((my - area.top) / areaHeight * (static_cast<double>(out.bottom) - out.top + 1) + out.top);
+        double px =
+            std::trunc((mx - area.left) / areaWidth * (static_cast<double>(out.right) - out.left + 1) + out.left);
+        double py =
+            std::trunc((my - area.top) / areaHeight * (static_cast<double>(out.bottom) - out.top + 1) + out.top);
         if (!(std::fabs(px) < 1e9 && std::fabs(py) < 1e9)) return false;
         x = static_cast<int>(px);
         y = static_cast<int>(py);
@@ -92,7 +96,8 @@ bool projectCityPoint(const ViewSettings& view, double longitude, double latitud
     return clip.left <= x && x < clip.right && clip.top <= y && y < clip.bottom;
 }
 
-int drawCityOverlay(const char* bmpPath, const ViewSettings& view, int desktopWidth, int desktopHeight) {
+int drawCityOverlay(const char* bmpPath, const ViewSettings& view, int desktopWidth, int desktopHeight,
+                    const CityTableFiles& tables, std::int64_t labelTime) {
     int result = 0;
     CityPoint visible[kCityListCapacity];
     int visibleCount = 0;
@@ -100,7 +105,7 @@ int drawCityOverlay(const char* bmpPath, const ViewSettings& view, int desktopWi
     char line[kLineCapacity];
     for (int i = 0; i < count; ++i) {
         const std::uint16_t number = view.cityList[i];
-        int found = findCity(number, line);
+        int found = findCity(tables, number, line);
         if (found != 0) {
             result = found;
             continue;
@@ -132,7 +137,7 @@ int drawCityOverlay(const char* bmpPath, const ViewSettings& view, int desktopWi
     char text[kCityLabelCapacity];
     for (int i = 0; i < visibleCount; ++i) {
         const CityPoint& city = visible[i];
-        if (formatCityLabel(city.number, text, flags) != 0) continue;
+        if (formatCityLabelAt(tables, city.number, text, flags, labelTime) != 0) continue;
         int w = 0, h = 0;
         scratch.measureText(text, w, h);
         const int boxWidth = w + 6 + (text[0] ? 2 : 0);

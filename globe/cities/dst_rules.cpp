@@ -1,6 +1,5 @@
 #include "globe/cities/dst_rules.h"
 
-#include "globe/cities/city_database.h"
 #include "globe/cities/local_time.h"
 #include "globe/engine/utc_time.h"
 
@@ -66,12 +65,4 @@ bool isDstActiveAt(const char* startRule, const char* endRule, std::int64_t now)
     std::int64_t b = dstTransitionAt(endRule, now);
     if (a < b) return a <= now && now < b;
     return now >= a || now < b;
-}
-
-std::int64_t dstTransition(const char* rule) {
-    return dstTransitionAt(rule, cityNow());
-}
-
-bool isDstActive(const char* startRule, const char* endRule) {
-    return isDstActiveAt(startRule, endRule, cityNow());
 }

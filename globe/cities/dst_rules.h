@@ -17,7 +17,3 @@ bool isValidDstRule(const char* rule);
 std::int64_t dstTransitionAt(const char* rule, std::int64_t now);
 // Daylight saving in force at now. An invalid rule means none.
 bool isDstActiveAt(const char* startRule, const char* endRule, std::int64_t now);
-
-// The same at the program's current time (UTC plus "TimeBias").
-std::int64_t dstTransition(const char* rule);
-bool isDstActive(const char* startRule, const char* endRule);

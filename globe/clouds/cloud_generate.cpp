@@ -83,10 +83,10 @@ int buildParticleRow(ParticleWindow& window, int slot, std::int32_t r) {
 }
 
 namespace {
-int generate(int N, BufferedFile& source, BufferedFile& temp, ParticleWindow& window, const char* tempPath,
-             const char* finalPath) {
+int generate(const std::string& folder, int N, BufferedFile& source, BufferedFile& temp, ParticleWindow& window,
+             const char* tempPath, const char* finalPath) {
     char sourcePath[kPathCapacity + 32];
-    std::snprintf(sourcePath, sizeof sourcePath, "%s%s (0 km).%s", programDir, "Clouds", kMapExtension);
+    std::snprintf(sourcePath, sizeof sourcePath, "%s%s (0 km).%s", folder.c_str(), "Clouds", kMapExtension);
     if (source.openFile(sourcePath, false, kSourceWindow) != 0) return GENERATE_SOURCE_OPEN;
     MapTrailer trailer;
     const std::int64_t size = source.fileSize();
@@ -167,7 +167,7 @@ int generate(int N, BufferedFile& source, BufferedFile& temp, ParticleWindow& wi
 }
 }  // namespace
 
-int generateCloudMap(int N) {
+int generateCloudMap(const std::string& folder, int N) {
     char text[64];
     std::snprintf(text, sizeof text, "Generating cloud map (%d km)", N);
     reportStatus(text, 0);
@@ -180,12 +180,12 @@ int generateCloudMap(int N) {
         return GENERATE_TEMP_OPEN;
     }
     char tempPath[kPathCapacity + 32], finalPath[kPathCapacity + 32];
-    std::snprintf(tempPath, sizeof tempPath, "%s%s (%d km).tmp", programDir, "Clouds", N);
-    std::snprintf(finalPath, sizeof finalPath, "%s%s (%d km).%s", programDir, "Clouds", N, kMapExtension);
+    std::snprintf(tempPath, sizeof tempPath, "%s%s (%d km).tmp", folder.c_str(), "Clouds", N);
+    std::snprintf(finalPath, sizeof finalPath, "%s%s (%d km).%s", folder.c_str(), "Clouds", N, kMapExtension);
 
     BufferedFile source, temp;
     ParticleWindow window;
-    const int result = generate(N, source, temp, window, tempPath, finalPath);
+    const int result = generate(folder, N, source, temp, window, tempPath, finalPath);
     if (result == GENERATE_OK) {
         reportStatus("Update complete", -1);
     } else {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "globe/engine/buffered_file.h"
 
@@ -32,8 +33,9 @@ enum GenerateResult : int {
     GENERATE_NO_MEMORY = 14,
 };
 
-// Writes "Clouds (N km).map" in the program folder (through "Clouds (N km).tmp").
-int generateCloudMap(int N);
+// Writes "Clouds (N km).map" in the program folder `folder` (through
+// "Clouds (N km).tmp"), reporting through the status line.
+int generateCloudMap(const std::string& folder, int N);
 
 // The generator's working state, open for the tests of its particle rows.
 struct ParticleWindow {

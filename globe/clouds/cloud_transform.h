@@ -2,9 +2,10 @@
 // Turns the satellite composite "Clouds.dat" (a palette GIF in the Mollweide
 // projection with a grey legend bar) into the cloud map "Clouds (0 km).map"
 // (latitude/longitude grid, one density byte per pixel) and its preview
-// "Clouds (144 km).map", in the program folder.
+// "Clouds (144 km).map", all in the program folder.
 
 #include <cstdint>
+#include <string>
 
 #include "globe/engine/buffered_file.h"
 #include "platform/image_codec.h"
@@ -36,7 +37,9 @@ enum TransformResult : int {
 // growing with lat (positive lat lies below the centre). Returns 0.
 int projectMollweide(double lon, double lat, MollweideParams& params, double* x, double* y);
 
-int transformCloudImage();
+// The whole transformation in the program folder `folder`, reported through
+// the status line; 0 or a TransformResult.
+int transformCloudImage(const std::string& folder);
 
 // What the transformation reads from a composite: the density of every
 // palette index (0 for colours outside the legend), the legend row, the

@@ -18,7 +18,6 @@
 #include "globe/render/render_progress.h"
 #include "globe/render/smoothing.h"
 #include "globe/render/star_field.h"
-#include "platform/clock.h"
 #include "platform/file.h"
 
 namespace {
@@ -57,6 +56,7 @@ bool readMapBytes(BufferedFile& file, std::int64_t position, void* destination, 
 // Everything the per-pixel work needs that stays fixed during the frame.
 struct FrameSetup {
     const ViewSettings* record;
+    const ProgressSink* rowProgress;  // nullptr for previews, whose rows report nothing
     double sunSinLatitude;
     double sunCosLatitude;
     double sunLongitude;
@@ -228,14 +228,13 @@ int composeRows(const FrameSetup& frame, BufferedFile& output, BufferedFile& day
 
     const std::int32_t rowSize = bmpRowSize(width);
     const std::int64_t progressRows = r.antiAliasing ? 2LL * height : height;
-    const bool quiet = frame.mapWidth == kPreviewMapWidth;
     PixelProjection projection = preparePixelProjection(r);
     PixelState state;
     const std::uint8_t padding[3] = {0, 0, 0};
 
     for (std::int32_t y = 0; y < height; ++y) {
         stars.advanceToRow(y);
-        if (!quiet) reportRenderProgress(static_cast<int>(100LL * y / progressRows));
+        reportRenderProgress(frame.rowProgress, static_cast<int>(100LL * y / progressRows));
         std::int32_t rowStart = kBmpHeaderSize + (height - 1 - y) * rowSize;
         for (std::int32_t x = 0; x < width; ++x) {
             std::uint8_t pixel[3];
@@ -279,10 +278,12 @@ std::int32_t cloudDrift(std::int64_t secondsSince1970, std::int32_t mapWidth) {
     return static_cast<std::int32_t>(static_cast<std::int64_t>(f * mapWidth / kCloudPeriodSeconds) % mapWidth);
 }
 
-int renderFrame(const char* targetPath, const ViewSettings& record, const std::atomic<std::int32_t>* abortFlag,
-                std::int32_t desktopWidth, std::int32_t desktopHeight) {
+int renderFrame(const RenderContext& context, const char* targetPath, const ViewSettings& record,
+                const std::atomic<std::int32_t>* abortFlag, std::int32_t desktopWidth, std::int32_t desktopHeight) {
     FrameSetup frame{};
     frame.record = &record;
+    // Frames on a preview map are previews: they report only their end.
+    frame.rowProgress = record.mapWidth == kPreviewMapWidth ? nullptr : context.progress;
     SubSolarPoint sun = sunPosition(record.renderTime);
     frame.sunSinLatitude = std::sin(sun.latitude);
     frame.sunCosLatitude = std::cos(sun.latitude);
@@ -298,7 +299,7 @@ int renderFrame(const char* targetPath, const ViewSettings& record, const std::a
     BufferedFile dayMap, urbanMap, cloudMap, output;
     StarField stars;
     int result = FRAME_OK;
-    std::string dayPath = mapFilePath(record.mapName);
+    std::string dayPath = mapFilePath(context.programFolder, record.mapName);
     if (record.mapWidth <= 0 || record.mapHeight <= 0 || dayMap.openFile(dayPath.c_str(), false, kMapWindow) != 0) {
         result = FRAME_DAY_MAP;
     } else {
@@ -309,8 +310,7 @@ int renderFrame(const char* targetPath, const ViewSettings& record, const std::a
             withMapTheme(dayPath.c_str(), "Clouds", layerPath, sizeof layerPath);
             frame.cloudOpen = layerPath[0] && cloudMap.openFile(layerPath, false, kMapWindow) == 0;
         }
-        if (frame.cloudOpen && programOptions.cloudsMode == 0)
-            frame.drift = cloudDrift(platform::currentTime(), record.mapWidth);
+        if (frame.cloudOpen && context.options.cloudsMode == 0) frame.drift = cloudDrift(context.now, record.mapWidth);
         if (record.background && record.starBrightness && record.starDensity)
             stars.setUp(record.outputWidth, record.starDensity, record.starBrightness);
 
@@ -327,14 +327,15 @@ int renderFrame(const char* targetPath, const ViewSettings& record, const std::a
 
         // An aborted frame is never copied, so it is not finished either.
         if (result == FRAME_OK && !aborted(abortFlag) && record.antiAliasing)
-            result = smoothImage(temporary, record.smoothness, frame.mapWidth == kPreviewMapWidth, abortFlag);
+            result = smoothImage(temporary, record.smoothness, frame.rowProgress, abortFlag);
         if (result == FRAME_OK && !aborted(abortFlag) && record.cities && record.cityCount > 0)
             result = drawCityOverlay(temporary, record, desktopWidth > 0 ? desktopWidth : record.outputWidth,
-                                     desktopHeight > 0 ? desktopHeight : record.outputHeight);
+                                     desktopHeight > 0 ? desktopHeight : record.outputHeight,
+                                     cityTablesIn(context.programFolder), cityClock(context));
     }
 
     stars.release();
-    reportRenderProgress(100);
+    reportRenderProgress(context.progress, 100);
     urbanMap.closeFile();
     cloudMap.closeFile();
     if (result == FRAME_OK && !aborted(abortFlag)) {

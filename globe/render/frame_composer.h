@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "globe/engine/view_settings.h"
+#include "globe/render/render_context.h"
 
 enum FrameResult : int {
     FRAME_OK = 0,
@@ -21,14 +22,16 @@ enum FrameResult : int {
 using EaseTable = std::array<double, 257>;
 void buildEaseTable(EaseTable& table);
 
-// Renders the record (completed by setupView, with its map size and render
-// time) into `targetPath` through "<targetPath>.tmp", which replaces the
-// target only when the frame is complete and was not aborted. The abort flag
-// is read after every pixel. The desktop size scales the city labels of
-// small pictures (0: the record's output size). 0, an aborted frame
-// included, or a FrameResult, a smoothing code (6..11) or a label code.
-int renderFrame(const char* targetPath, const ViewSettings& record, const std::atomic<std::int32_t>* abortFlag,
-                std::int32_t desktopWidth = 0, std::int32_t desktopHeight = 0);
+// Renders the record (completed by prepareRenderRecord) from the maps of the
+// context's program folder into `targetPath` through "<targetPath>.tmp",
+// which replaces the target only when the frame is complete and was not
+// aborted. The abort flag is read after every pixel. The desktop size scales
+// the city labels of small pictures (0: the record's output size). 0, an
+// aborted frame included, or a FrameResult, a smoothing code (6..11) or a
+// label code.
+int renderFrame(const RenderContext& context, const char* targetPath, const ViewSettings& record,
+                const std::atomic<std::int32_t>* abortFlag, std::int32_t desktopWidth = 0,
+                std::int32_t desktopHeight = 0);
 
 // "<path>.tmp", where a frame is written before it replaces its target.
 void temporaryFramePath(const char* targetPath, char* destination, int destinationSize);

@@ -20,8 +20,8 @@ namespace {
 constexpr std::int32_t kPackageWindow = 2048;
 constexpr std::int32_t kPreviewWindow = 3000;
 
-std::string packagePath(const char* name) {
-    return std::string(programDir) + name + "." + kPackageExtension;
+std::string packagePath(const std::string& folder, const char* name) {
+    return folder + name + "." + kPackageExtension;
 }
 
 // The map sizes a package may claim: whole tiles, and a file that 32-bit
@@ -105,22 +105,21 @@ int resolutionOf(const std::string& path) {
     return paren == std::string::npos ? 0 : std::atoi(path.c_str() + paren + 1);
 }
 
-std::string cloudMapPath(int resolution) {
+std::string cloudMapPath(const std::string& folder, int resolution) {
     char path[kPathCapacity * 2];
-    std::snprintf(path, sizeof path, "%s%s (%d km).%s", programDir, "Clouds", resolution, kMapExtension);
+    std::snprintf(path, sizeof path, "%s%s (%d km).%s", folder.c_str(), "Clouds", resolution, kMapExtension);
     return path;
 }
 
 // The cloud map of a resolution, unless it is there already. 0 or 83, with a
 // half-made cloud map removed.
-int makeCloudMap(int resolution) {
-    std::string cloudMap = cloudMapPath(resolution);
+int makeCloudMap(const std::string& programFolder, int resolution) {
+    std::string cloudMap = cloudMapPath(programFolder, resolution);
     if (platform::fileExists(cloudMap.c_str())) return PREPARE_OK;
-    std::string programFolder(programDir);
     std::string source = programFolder + kCloudSourceFile;
     if (!platform::fileExists(source.c_str()))
         platform::copyFile((programFolder + "Clouds.int").c_str(), source.c_str());
-    if (transformCloudImage() > 0 || generateCloudMap(resolution) != 0) {
+    if (transformCloudImage(programFolder) > 0 || generateCloudMap(programFolder, resolution) != 0) {
         platform::deleteFile(cloudMap.c_str());
         return PREPARE_CLOUD_MAP;
     }
@@ -129,9 +128,9 @@ int makeCloudMap(int resolution) {
 
 // Everything up to and including the preview; the map file is removed by the
 // caller when this fails.
-int makeMapAndPreview(const char* name, const std::string& mapPath) {
+int makeMapAndPreview(const std::string& folder, const char* name, const std::string& mapPath) {
     BufferedFile package;
-    if (package.openFile(packagePath(name).c_str(), false, kPackageWindow) != 0) return PREPARE_PACKAGE_OPEN;
+    if (package.openFile(packagePath(folder, name).c_str(), false, kPackageWindow) != 0) return PREPARE_PACKAGE_OPEN;
     std::int64_t chunk = findChunk(package, kInformationGroup, kAnySequence);
     if (chunk < 0) return PREPARE_NO_INFORMATION;
     MapInformation info;
@@ -152,23 +151,25 @@ int makeMapAndPreview(const char* name, const std::string& mapPath) {
 }
 
 struct ExtractionJob {
+    const RenderContext& context;
     std::string name;
     int result = PREPARE_OK;
 };
 
 void runExtractionJob(void* argument) {
     auto* job = static_cast<ExtractionJob*>(argument);
-    job->result = extractPackage(job->name.c_str());
+    job->result = extractPackage(job->context, job->name.c_str());
 }
 
 }  // namespace
 
-int extractPackage(const char* name) {
-    std::string mapPath = mapFilePath(name);
-    int result = makeMapAndPreview(name, mapPath);
+int extractPackage(const RenderContext& context, const char* name) {
+    const std::string& folder = context.programFolder;
+    std::string mapPath = mapFilePath(folder, name);
+    int result = makeMapAndPreview(folder, name, mapPath);
     if (result == PREPARE_OK) {
-        int resolution = resolutionOf(packagePath(name));
-        result = resolution < 1 ? PREPARE_CLOUD_MAP : makeCloudMap(resolution);
+        int resolution = resolutionOf(packagePath(folder, name));
+        result = resolution < 1 ? PREPARE_CLOUD_MAP : makeCloudMap(folder, resolution);
         // Without a resolution the map cannot be told apart from the others:
         // it goes, so that the next start tries again.
         if (resolution < 1) platform::deleteFile(mapPath.c_str());
@@ -179,20 +180,20 @@ int extractPackage(const char* name) {
     return result;
 }
 
-int runExtractionAndWait(const char* name, void* context) {
-    ExtractionJob job{name};
+int runExtractionAndWait(const RenderContext& context, const char* name, void*) {
+    ExtractionJob job{context, name};
     platform::Thread thread;
     if (!thread.start(runExtractionJob, &job, platform::ThreadPriority::Normal)) return PREPARE_NO_THREAD;
     thread.join();
     return job.result;
 }
 
-int prepareMaps(ExtractionRunner runner, void* context) {
+int prepareMaps(const RenderContext& context, ExtractionRunner runner, void* runnerData) {
     std::string pattern = std::string("*.") + kPackageExtension;
-    for (const std::string& file : platform::listFolder(programDir, pattern.c_str())) {
+    for (const std::string& file : platform::listFolder(context.programFolder.c_str(), pattern.c_str())) {
         std::string name = file.substr(0, file.size() - 4);
-        if (platform::fileExists(mapFilePath(name.c_str()).c_str())) continue;
-        if (int result = runner(name.c_str(), context)) return result;
+        if (platform::fileExists(mapFilePath(context.programFolder, name.c_str()).c_str())) continue;
+        if (int result = runner(context, name.c_str(), runnerData)) return result;
     }
     return PREPARE_OK;
 }

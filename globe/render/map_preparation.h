@@ -3,6 +3,8 @@
 // map file is unpacked into the map file, its 300 x 150 preview and, for a
 // new resolution, the cloud map of that resolution.
 
+#include "globe/render/render_context.h"
+
 enum PreparationResult : int {
     PREPARE_OK = 0,
     PREPARE_NO_THREAD = 3,
@@ -21,18 +23,18 @@ enum PreparationResult : int {
     PREPARE_CLOUD_MAP = 83,
 };
 
-// Unpacks one package (its name without extension) of the program folder;
-// reports through the status line. 0 or a PreparationResult.
-int extractPackage(const char* name);
+// Unpacks one package (its name without extension) of the context's program
+// folder; reports through the status line. 0 or a PreparationResult.
+int extractPackage(const RenderContext& context, const char* name);
 
-// Runs extractPackage(name) on a thread of its own and returns its result
-// once it has ended (PREPARE_NO_THREAD when no thread can be started). The
-// Windows program shows its progress dialog meanwhile.
-using ExtractionRunner = int (*)(const char* name, void* context);
+// Runs extractPackage(context, name) on a thread of its own and returns its
+// result once it has ended (PREPARE_NO_THREAD when no thread can be
+// started). The Windows program shows its progress dialog meanwhile.
+using ExtractionRunner = int (*)(const RenderContext& context, const char* name, void* runnerData);
 
 // Waits on the calling thread; the native command's runner.
-int runExtractionAndWait(const char* name, void* context);
+int runExtractionAndWait(const RenderContext& context, const char* name, void* runnerData);
 
-// Every package of the program folder, in the folder's order; 0 or the first
-// failure.
-int prepareMaps(ExtractionRunner runner, void* context);
+// Every package of the context's program folder, in the folder's order; 0 or
+// the first failure.
+int prepareMaps(const RenderContext& context, ExtractionRunner runner, void* runnerData);

@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "globe/engine/astronomy.h"
 #include "globe/engine/map_file.h"
-#include "globe/engine/program_folder.h"
 #include "globe/engine/random_table.h"
-#include "globe/engine/view_setup.h"
+#include "globe/engine/render_record.h"
 #include "globe/render/frame_composer.h"
 #include "platform/clock.h"
 #include "platform/thread.h"
@@ -19,35 +17,45 @@ std::atomic<std::int32_t> renderAbort[JOB_COUNT];
 std::atomic<std::int32_t> renderResult[JOB_COUNT];
 std::atomic<std::int32_t> wallpaperReady{0};
 
-RenderHost renderHost;
-ViewSettings mapPreviewSettings = mapPreviewDefaults;
-
 namespace {
 
 constexpr int kWaitRounds = 100;
 constexpr int kWaitRoundMs = 50;
 
+// Written by setRenderHost only, while no job runs.
+RenderHost host;
+
 platform::Thread jobThreads[JOB_COUNT];
 
-// Working records. An output job's copy is taken when it is started, so that
-// the user-interface thread, which owns outputSettings, is the only one that
-// reads them; a preview's record belongs to it until its busy flag clears.
+// Working records and options. A job's copies are taken on the user-interface
+// thread when it is started, so that this thread, which owns the host's
+// records, is the only one that reads them; a job's copies belong to it until
+// its busy flag clears.
 ViewSettings outputWork[2];
 ViewSettings screenPreviewWork;
 ViewSettings mapPreviewWork;
-// The preview map's size as the map preview last read it (the camera image
-// uses it).
-std::int32_t mapPreviewWidth = 0;
-std::int32_t mapPreviewHeight = 0;
+ProgramOptions jobOptions[JOB_COUNT];
 
 void pumpAndSleep() {
-    if (renderHost.pumpMessages) renderHost.pumpMessages();
+    if (host.pumpMessages) host.pumpMessages();
     platform::sleepMilliseconds(kWaitRoundMs);
 }
 
 int currentPage() {
-    int page = renderHost.currentPage ? renderHost.currentPage() : OUTPUT_WALLPAPER;
+    int page = host.currentPage ? host.currentPage() : OUTPUT_WALLPAPER;
     return page == OUTPUT_SCREENSAVER ? OUTPUT_SCREENSAVER : OUTPUT_WALLPAPER;
+}
+
+// The user-interface thread's records and options, or the built-in ones.
+ViewSettings outputRecord(int output) {
+    auto index = output == OUTPUT_SCREENSAVER ? OUTPUT_SCREENSAVER : OUTPUT_WALLPAPER;
+    return host.outputSettings ? host.outputSettings[index] : defaultOutputSettings(index);
+}
+ViewSettings mapPreviewRecord() {
+    return host.mapPreviewSettings ? *host.mapPreviewSettings : defaultMapPreviewSettings();
+}
+ProgramOptions hostOptions() {
+    return host.options ? *host.options : ProgramOptions{};
 }
 
 void imageViewSize(RenderJob job, std::int32_t* width, std::int32_t* height) {
@@ -58,13 +66,13 @@ void imageViewSize(RenderJob job, std::int32_t* width, std::int32_t* height) {
         *width = kMapPreviewWidth;
         *height = kMapPreviewHeight;
     }
-    if (renderHost.imageViewSize) renderHost.imageViewSize(job, width, height);
+    if (host.imageViewSize) host.imageViewSize(job, width, height);
     *width = std::max(*width, 1);
     *height = std::max(*height, 1);
 }
 
 int loadImageFile(RenderJob job, const char* path) {
-    return renderHost.loadImageFile ? renderHost.loadImageFile(job, path) : 0;
+    return host.loadImageFile ? host.loadImageFile(job, path) : 0;
 }
 
 bool aborted(RenderJob job) {
@@ -80,10 +88,13 @@ void usePreviewMap(ViewSettings& record, const char* pageMapName) {
     record.mapName[sizeof record.mapName - 1] = '\0';
 }
 
-int renderInto(RenderJob job, ViewSettings& record, const std::string& target) {
-    setRenderTime(record);
-    setupView(record);
-    return renderFrame(target.c_str(), record, &renderAbort[job], renderHost.outputWidth, renderHost.outputHeight);
+// Completes the job's record for a render now, with the job's options, and
+// renders it; RENDER_NO_MAP when the record's map is missing.
+int renderInto(RenderJob job, ViewSettings& record, const std::string& target, const OutputLayout& layout = {}) {
+    RenderContext context{host.programFolder, host.clock ? host.clock() : platform::currentTime(), jobOptions[job],
+                          host.progress};
+    if (!prepareRenderRecord(record, context.programFolder, context.now, context.options, layout)) return RENDER_NO_MAP;
+    return renderFrame(context, target.c_str(), record, &renderAbort[job], host.outputWidth, host.outputHeight);
 }
 
 void finish(RenderJob job, int result) {
@@ -101,13 +112,16 @@ void screenPreviewThread(void*) {
     // The full map's width as the page's record last saw it; read it when the
     // main dialog has not yet.
     ViewSettings full = record;
-    if (full.mapWidth <= 0) readMapInfo(full);
+    if (full.mapWidth <= 0) readMapInfo(host.programFolder, full);
     usePreviewMap(record, full.mapName);
-    if (readMapInfo(record) != -1 && full.mapWidth > 0) {
-        imageViewSize(JOB_SCREEN_PREVIEW, &record.outputWidth, &record.outputHeight);
-        record.zoom = record.zoom * full.mapWidth / record.mapWidth /
-                      (static_cast<double>(renderHost.outputWidth) / record.outputWidth);
-        result = renderInto(JOB_SCREEN_PREVIEW, record, previewImagePath(JOB_SCREEN_PREVIEW));
+    if (full.mapWidth > 0) {
+        // The zoom that shows on the preview map and picture what the output
+        // shows on the full map and screen.
+        auto layout = [&full](ViewSettings& r) {
+            imageViewSize(JOB_SCREEN_PREVIEW, &r.outputWidth, &r.outputHeight);
+            r.zoom = r.zoom * full.mapWidth / r.mapWidth / (static_cast<double>(host.outputWidth) / r.outputWidth);
+        };
+        result = renderInto(JOB_SCREEN_PREVIEW, record, previewImagePath(JOB_SCREEN_PREVIEW), layout);
     }
     if (!aborted(JOB_SCREEN_PREVIEW)) {
         if (result == 0)
@@ -118,16 +132,16 @@ void screenPreviewThread(void*) {
     finish(JOB_SCREEN_PREVIEW, result);
 }
 
+// A picture of the whole preview map in the preview view, shaped like the map.
+void wholeMapLayout(RenderJob job, ViewSettings& record) {
+    imageViewSize(job, &record.outputWidth, &record.outputHeight);
+    fitToMapAspect(record);
+}
+
 void mapPreviewThread(void*) {
     ViewSettings& record = mapPreviewWork;
-    int result = RENDER_NO_MAP;
-    if (readMapInfo(record) != -1) {
-        mapPreviewWidth = record.mapWidth;
-        mapPreviewHeight = record.mapHeight;
-        imageViewSize(JOB_MAP_PREVIEW, &record.outputWidth, &record.outputHeight);
-        fitToMapAspect(record);
-        result = renderInto(JOB_MAP_PREVIEW, record, previewImagePath(JOB_MAP_PREVIEW));
-    }
+    int result = renderInto(JOB_MAP_PREVIEW, record, previewImagePath(JOB_MAP_PREVIEW),
+                            [](ViewSettings& r) { wholeMapLayout(JOB_MAP_PREVIEW, r); });
     if (result != 0)
         loadImageFile(JOB_MAP_PREVIEW, "");
     else if (!aborted(JOB_MAP_PREVIEW))
@@ -147,13 +161,14 @@ void stopPreview(RenderJob job) {
 
 int startPreview(RenderJob job, void (*body)(void*)) {
     stopPreview(job);
-    int page = currentPage();
+    ViewSettings page = outputRecord(currentPage());
     if (job == JOB_SCREEN_PREVIEW) {
-        screenPreviewWork = outputSettings[page];
+        screenPreviewWork = page;
     } else {
-        mapPreviewWork = mapPreviewSettings;
-        usePreviewMap(mapPreviewWork, outputSettings[page].mapName);
+        mapPreviewWork = mapPreviewRecord();
+        usePreviewMap(mapPreviewWork, page.mapName);
     }
+    jobOptions[job] = hostOptions();
     renderResult[job].store(0);
     renderAbort[job].store(0);
     renderBusy[job].store(1);
@@ -167,11 +182,15 @@ int startPreview(RenderJob job, void (*body)(void*)) {
 
 }  // namespace
 
+void setRenderHost(const RenderHost& newHost) {
+    host = newHost;
+}
+
 std::string previewImagePath(RenderJob job) {
     const char* name = job == JOB_SCREEN_PREVIEW ? "OCScrPrv.bmp"
                        : job == JOB_MAP_PREVIEW  ? "OCMapPrv.bmp"
                                                  : "OCCamImg.bmp";
-    return std::string(programDir) + name;
+    return host.programFolder + name;
 }
 
 void fitToMapAspect(ViewSettings& record) {
@@ -239,8 +258,9 @@ int requestRenderJobs(int kind, int first, bool wait) {
         renderRequested[index].store(0);
         renderAbort[index].store(0);
         renderBusy[index].store(1);
-        outputWork[index] = outputSettings[index];
-        auto priority = renderHost.idlePriority() ? platform::ThreadPriority::Idle : platform::ThreadPriority::Normal;
+        outputWork[index] = outputRecord(index);
+        jobOptions[index] = hostOptions();
+        auto priority = jobOptions[index].useIdle ? platform::ThreadPriority::Idle : platform::ThreadPriority::Normal;
         if (!jobThreads[index].start(outputThread, reinterpret_cast<void*>(static_cast<std::intptr_t>(index)),
                                      priority)) {
             renderBusy[index].store(0);
@@ -258,17 +278,13 @@ void renderOutputJob(int index) {
     ViewSettings& record = outputWork[index];
     int result = 0;
     if (record.active) {
-        const std::string& target =
-            index == OUTPUT_WALLPAPER ? renderHost.wallpaperImagePath : renderHost.screenSaverImagePath;
-        if (readMapInfo(record) == -1) {
-            result = RENDER_NO_MAP;
-        } else {
-            record.outputWidth = renderHost.outputWidth;
-            record.outputHeight = renderHost.outputHeight;
-            randomScreenArea(record);
-            result = renderInto(job, record, target);
-            if (result == 0 && !aborted(job) && index == OUTPUT_WALLPAPER) wallpaperReady.store(1);
-        }
+        const std::string& target = index == OUTPUT_WALLPAPER ? host.wallpaperImagePath : host.screenSaverImagePath;
+        result = renderInto(job, record, target, [](ViewSettings& r) {
+            r.outputWidth = host.outputWidth;
+            r.outputHeight = host.outputHeight;
+            randomScreenArea(r);
+        });
+        if (result == 0 && !aborted(job) && index == OUTPUT_WALLPAPER) wallpaperReady.store(1);
     }
     finish(job, result);
 }
@@ -282,20 +298,13 @@ int startMapPreview() {
 }
 
 int renderCameraImage() {
-    ViewSettings record = mapPreviewSettings;
+    ViewSettings record = mapPreviewRecord();
     renderBusy[JOB_CAMERA_IMAGE].store(1);
     renderAbort[JOB_CAMERA_IMAGE].store(0);
-    usePreviewMap(record, outputSettings[currentPage()].mapName);
-    int result = 0;
-    record.mapWidth = mapPreviewWidth;
-    record.mapHeight = mapPreviewHeight;
-    // Before any map preview has run there is no size to reuse.
-    if ((record.mapWidth <= 0 || record.mapHeight <= 0) && readMapInfo(record) == -1) result = RENDER_NO_MAP;
-    if (result == 0) {
-        imageViewSize(JOB_CAMERA_IMAGE, &record.outputWidth, &record.outputHeight);
-        fitToMapAspect(record);
-        result = renderInto(JOB_CAMERA_IMAGE, record, previewImagePath(JOB_CAMERA_IMAGE));
-    }
+    usePreviewMap(record, outputRecord(currentPage()).mapName);
+    jobOptions[JOB_CAMERA_IMAGE] = hostOptions();
+    int result = renderInto(JOB_CAMERA_IMAGE, record, previewImagePath(JOB_CAMERA_IMAGE),
+                            [](ViewSettings& r) { wholeMapLayout(JOB_CAMERA_IMAGE, r); });
     loadImageFile(JOB_CAMERA_IMAGE, result != 0 ? "" : previewImagePath(JOB_CAMERA_IMAGE).c_str());
     finish(JOB_CAMERA_IMAGE, result);
     return result;

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "globe/engine/view_settings.h"
+#include "globe/render/render_progress.h"
+#include "platform/clock.h"
 
 enum RenderJob : int {
     JOB_WALLPAPER = 0,
@@ -32,13 +34,27 @@ extern std::atomic<std::int32_t> renderAbort[JOB_COUNT];
 extern std::atomic<std::int32_t> renderResult[JOB_COUNT];
 extern std::atomic<std::int32_t> wallpaperReady;
 
-// What the program around the engine provides. Set once at start-up, before
-// the first job, and not changed while jobs run.
+// What the program around the jobs provides. Handed over once at start-up,
+// before the first job, and not changed while jobs run.
 struct RenderHost {
+    // The maps are read and the previews written here; ends in a separator.
+    std::string programFolder;
     std::string wallpaperImagePath;
     std::string screenSaverImagePath;
     std::int32_t outputWidth = 1024;  // size of the wallpaper and screen-saver images
     std::int32_t outputHeight = 768;
+    // The records and options the user-interface thread owns and edits: the
+    // two outputs' records (OUTPUT_COUNT of them), the map preview's record
+    // and the program options. A job copies what it needs on that thread when
+    // it is started, so the thread may change them at any time. nullptr: the
+    // built-in records and options.
+    const ViewSettings* outputSettings = nullptr;
+    const ViewSettings* mapPreviewSettings = nullptr;
+    const ProgramOptions* options = nullptr;
+    // Seconds since 1970 (UTC), read when a render starts.
+    std::int64_t (*clock)() = platform::currentTime;
+    // Where the renders report their progress; nullptr: nowhere.
+    const ProgressSink* progress = nullptr;
     // The page (output index) the dialogs edit; nullptr: the wallpaper's.
     int (*currentPage)() = nullptr;
     // Keeps the windows alive during waits; nullptr: nothing to do.
@@ -49,13 +65,10 @@ struct RenderHost {
     // Shows a finished preview (an empty path clears the view); its result
     // becomes the screen preview's result. nullptr: the file only.
     int (*loadImageFile)(RenderJob job, const char* path) = nullptr;
-    // Idle priority for the output renders ("UseIdle").
-    bool idlePriority() const { return programOptions.useIdle != 0; }
 };
-extern RenderHost renderHost;
 
-// The working record of the map preview and the camera image.
-extern ViewSettings mapPreviewSettings;
+// The jobs keep their own copy of the host. No job may run meanwhile.
+void setRenderHost(const RenderHost& host);
 
 // Built-in image sizes of the preview views.
 inline constexpr std::int32_t kScreenPreviewWidth = 256;
@@ -87,5 +100,5 @@ void fitToMapAspect(ViewSettings& record);
 void randomScreenArea(ViewSettings& record);
 
 // Where the previews write: "OCScrPrv.bmp", "OCMapPrv.bmp", "OCCamImg.bmp" in
-// the program folder.
+// the host's program folder.
 std::string previewImagePath(RenderJob job);

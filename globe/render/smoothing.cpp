@@ -58,7 +58,8 @@ int readClampedPixel(BufferedFile& file, std::int32_t x, std::int32_t y, std::in
     return file.readAt(static_cast<std::int32_t>(position), destination, 3) == 0 ? 0 : kPixelReadFailed;
 }
 
-int smoothImage(const char* path, int smoothness, bool quiet, const std::atomic<std::int32_t>* abortFlag) {
+int smoothImage(const char* path, int smoothness, const ProgressSink* progress,
+                const std::atomic<std::int32_t>* abortFlag) {
     if (smoothness == 0) return SMOOTH_OK;
     smoothness = std::clamp(smoothness, 1, 100);
 
@@ -87,7 +88,7 @@ int smoothImage(const char* path, int smoothness, bool quiet, const std::atomic<
                 std::int32_t rowSize = bmpRowSize(w);
                 double k = 10.0 - 0.09 * smoothness;
                 for (std::int32_t i = 0; i < h && result == SMOOTH_OK; ++i) {
-                    if (!quiet) reportRenderProgress(static_cast<int>(50 + 50LL * i / h));
+                    reportRenderProgress(progress, static_cast<int>(50 + 50LL * i / h));
                     for (std::int32_t x = 0; x < w; ++x) {
                         std::uint8_t up[3], left[3], centre[3], right[3], down[3];
                         if (readClampedPixel(source, x, i - 1, w, h, up) ||

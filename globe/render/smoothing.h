@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "globe/engine/buffered_file.h"
+#include "globe/render/render_progress.h"
 
 enum SmoothResult : int {
     SMOOTH_OK = 0,
@@ -20,9 +21,10 @@ enum SmoothResult : int {
 inline constexpr int kPixelReadFailed = 46;
 
 // Smoothness s 1..100 (0: nothing to do; values outside are held to 1..100).
-// `quiet` reports no progress (previews); an abort leaves the file partly
-// smoothed and returns 0.
-int smoothImage(const char* path, int smoothness, bool quiet, const std::atomic<std::int32_t>* abortFlag);
+// Reports the second half of a frame's progress to `progress` (nullptr:
+// nowhere); an abort leaves the file partly smoothed and returns 0.
+int smoothImage(const char* path, int smoothness, const ProgressSink* progress,
+                const std::atomic<std::int32_t>* abortFlag);
 
 // The pixel (x, y) of stored row y, with both held inside the picture; 0 or 46.
 int readClampedPixel(BufferedFile& file, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,

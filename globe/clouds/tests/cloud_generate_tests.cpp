@@ -9,7 +9,6 @@
 
 #include "globe/clouds/status_line.h"
 #include "globe/engine/map_file.h"
-#include "globe/engine/program_folder.h"
 #include "globe/engine/random_table.h"
 #include "testing/temp_folder.h"
 
@@ -24,10 +23,7 @@ std::string cloudMap(std::int32_t width, std::int32_t height, const std::vector<
 
 class GenerateTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(setProgramDir(folder.dir().c_str()));
-        buildRandomTable(-1);
-    }
+    void SetUp() override { buildRandomTable(-1); }
     bool exists(const std::string& name) { return platform::fileExists(folder.file(name).c_str()); }
     testing_support::TempFolder folder;
 };
@@ -36,7 +32,7 @@ TEST_F(GenerateTest, TenKilometresGivesTheFullSizeMap) {
     folder.write("Clouds (0 km).map", cloudMap(36, 18, std::vector<std::uint8_t>(36 * 18, 0)));
     // An older map of that resolution is replaced.
     folder.write("Clouds (10 km).map", "old");
-    ASSERT_EQ(generateCloudMap(10), GENERATE_OK);
+    ASSERT_EQ(generateCloudMap(folder.dir(), 10), GENERATE_OK);
     EXPECT_STREQ(statusText, "Update complete");
     EXPECT_EQ(statusProgress.load(), -1);
     std::string map = folder.read("Clouds (10 km).map");
@@ -56,7 +52,7 @@ TEST_F(GenerateTest, CloudsStayWithinTheirSourceRowsNeighbourhood) {
     std::vector<std::uint8_t> pixels(40 * 20, 0);
     for (int i = 0; i < 40 * 6; ++i) pixels[i] = 255;
     folder.write("Clouds (0 km).map", cloudMap(40, 20, pixels));
-    ASSERT_EQ(generateCloudMap(1080), GENERATE_OK);
+    ASSERT_EQ(generateCloudMap(folder.dir(), 1080), GENERATE_OK);
     std::string map = folder.read("Clouds (1080 km).map");
     ASSERT_EQ(map.size(), 40u * 20 + 12);
     auto rowSum = [&](int row) {
@@ -87,7 +83,7 @@ TEST_F(GenerateTest, FailuresLeaveNoTemporaryFileAndKeepTheOldMap) {
         std::filesystem::remove(folder.file("Clouds (0 km).map"));
         if (!c.source.empty()) folder.write("Clouds (0 km).map", c.source);
         folder.write("Clouds (20 km).map", "previous");
-        EXPECT_EQ(generateCloudMap(c.N), c.result);
+        EXPECT_EQ(generateCloudMap(folder.dir(), c.N), c.result);
         EXPECT_STREQ(statusText, "Update failed");
         EXPECT_EQ(statusProgress.load(), -1);
         EXPECT_FALSE(exists("Clouds (20 km).tmp"));
@@ -97,7 +93,7 @@ TEST_F(GenerateTest, FailuresLeaveNoTemporaryFileAndKeepTheOldMap) {
     // The temporary name taken by a folder: it cannot be created.
     folder.write("Clouds (0 km).map", cloudMap(2, 1, {1, 2}));
     std::filesystem::create_directory(folder.file("Clouds (20 km).tmp"));
-    EXPECT_EQ(generateCloudMap(20), GENERATE_TEMP_OPEN);
+    EXPECT_EQ(generateCloudMap(folder.dir(), 20), GENERATE_TEMP_OPEN);
     EXPECT_EQ(folder.read("Clouds (20 km).map"), "previous");
 }
 

@@ -11,7 +11,6 @@
 
 #include "globe/clouds/status_line.h"
 #include "globe/engine/map_file.h"
-#include "globe/engine/program_folder.h"
 #include "testing/image_writers.h"
 #include "testing/temp_folder.h"
 
@@ -194,7 +193,6 @@ TEST(ProjectMollweide, PolesEquatorAndBetween) {
 
 class TransformTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(setProgramDir(folder.dir().c_str())); }
     testing_support::TempFolder folder;
 };
 
@@ -208,7 +206,7 @@ TEST_F(TransformTest, QuadrantsLandInTheirPlacesAndPreviewRepeatsTheFirstByte) {
     // Rows of one colour would repeat ten rows down: vary each row's ends.
     for (int y = 20; y <= 38; ++y) c.fill(2, y, 2, y, y % 2 ? kClear : kStray);
     folder.write("Clouds.dat", c.gif());
-    EXPECT_EQ(transformCloudImage(), TRANSFORM_OK);
+    EXPECT_EQ(transformCloudImage(folder.dir()), TRANSFORM_OK);
     EXPECT_STREQ(statusText, "Transformation complete");
     EXPECT_EQ(statusProgress.load(), -1);
 
@@ -246,7 +244,7 @@ TEST_F(TransformTest, Width1001BecomesA1000By500MapWithAThirdSizedPreview) {
     folder.write("Clouds.dat", c.gif());
     // An older, longer map must not leave a tail.
     folder.write("Clouds (0 km).map", std::string(2000000, '\x7F'));
-    ASSERT_EQ(transformCloudImage(), TRANSFORM_OK);
+    ASSERT_EQ(transformCloudImage(folder.dir()), TRANSFORM_OK);
     std::string map = folder.read("Clouds (0 km).map");
     ASSERT_EQ(map.size(), 1000u * 500 + 12);
     MapTrailer t;
@@ -265,23 +263,23 @@ TEST_F(TransformTest, Width1001BecomesA1000By500MapWithAThirdSizedPreview) {
 }
 
 TEST_F(TransformTest, FailuresReportAndKeepTheirCodes) {
-    EXPECT_EQ(transformCloudImage(), TRANSFORM_BAD_IMAGE);  // no Clouds.dat
+    EXPECT_EQ(transformCloudImage(folder.dir()), TRANSFORM_BAD_IMAGE);  // no Clouds.dat
     EXPECT_STREQ(statusText, "Transformation failed");
     EXPECT_EQ(statusProgress.load(), -1);
     folder.write("Clouds.dat", "GIF89a not really");
-    EXPECT_EQ(transformCloudImage(), TRANSFORM_BAD_IMAGE);
+    EXPECT_EQ(transformCloudImage(folder.dir()), TRANSFORM_BAD_IMAGE);
     Composite c = standardComposite();
     c.fill(0, 42, 39, 46, kBg);
     folder.write("Clouds.dat", c.gif());
-    EXPECT_EQ(transformCloudImage(), TRANSFORM_NO_LEGEND);
+    EXPECT_EQ(transformCloudImage(folder.dir()), TRANSFORM_NO_LEGEND);
     EXPECT_FALSE(platform::fileExists(folder.file("Clouds (0 km).map").c_str()));
     // The map's name taken by a folder: it cannot be opened.
     folder.write("Clouds.dat", standardComposite().gif());
     std::filesystem::create_directory(folder.file("Clouds (0 km).map"));
-    EXPECT_EQ(transformCloudImage(), TRANSFORM_MAP_OPEN);
+    EXPECT_EQ(transformCloudImage(folder.dir()), TRANSFORM_MAP_OPEN);
     std::filesystem::remove(folder.file("Clouds (0 km).map"));
     std::filesystem::create_directory(folder.file("Clouds (144 km).map"));
-    EXPECT_EQ(transformCloudImage(), TRANSFORM_PREVIEW_OPEN);
+    EXPECT_EQ(transformCloudImage(folder.dir()), TRANSFORM_PREVIEW_OPEN);
     EXPECT_EQ(folder.read("Clouds (0 km).map").size(), 34u * 17 + 12);  // the full map stays
 }
 

@@ -11,6 +11,7 @@
 
 #include "globe/engine/astronomy.h"
 #include "globe/engine/projection.h"
+#include "globe/engine/view_setup.h"
 #include "globe/render/render_progress.h"
 #include "globe/render/tests/render_fixture.h"
 #include "platform/file.h"
@@ -25,13 +26,7 @@ constexpr int kH = 32;
 
 class FrameComposer : public ::testing::Test {
 protected:
-    void SetUp() override {
-        setProgramDir(folder.dir().c_str());
-        savedOptions = programOptions;
-        programOptions.cloudsMode = 1;  // no drift unless a test asks for it
-        writeDayMap(200, 100, 50);
-    }
-    void TearDown() override { programOptions = savedOptions; }
+    void SetUp() override { writeDayMap(200, 100, 50); }
 
     void writeDayMap(int red, int green, int blue) {
         folder.write("Test (10 km).map", colourMap(kW, kH, [&](int, int) {
@@ -39,9 +34,9 @@ protected:
                      }));
     }
     Picture render(ViewSettings r, int expected = 0) {
-        completeRecord(r);
+        completeRecord(context, r);
         std::atomic<std::int32_t> abortFlag{0};
-        EXPECT_EQ(renderFrame(folder.file("out.bmp").c_str(), r, &abortFlag), expected);
+        EXPECT_EQ(renderFrame(context, folder.file("out.bmp").c_str(), r, &abortFlag), expected);
         Picture picture;
         if (expected == 0) {
             EXPECT_TRUE(picture.load(folder.read("out.bmp")));
@@ -50,7 +45,7 @@ protected:
     }
 
     TempFolder folder;
-    ProgramOptions savedOptions;
+    RenderContext context = testContext(folder.dir());
 };
 
 // Distinct colours of the pixels that show the Earth.
@@ -78,7 +73,7 @@ TEST_F(FrameComposer, BothViewsOffShowTheAdjustedDayMapEverywhere) {
     r.dayView = 0;
     r.nightView = 0;
     r.dayBrightness = -50;
-    completeRecord(r);
+    completeRecord(context, r);
     EXPECT_EQ(earthColours(render(r), r), (std::set<std::vector<int>>{{100, 50, 25}}));
 }
 
@@ -86,7 +81,7 @@ TEST_F(FrameComposer, NightViewOffMeansNoTerminatorAndNoNightLights) {
     folder.write("Urban (10 km).map", greyMap(kW, kH, 2, [](int, int) { return std::uint8_t(255); }));
     ViewSettings r = plainRecord(PROJECTION_MAP, kW, kH);
     r.nightLights = 100;
-    completeRecord(r);
+    completeRecord(context, r);
     EXPECT_EQ(earthColours(render(r), r), (std::set<std::vector<int>>{{200, 100, 50}}));
 
     // The same record with the night view on does show a night side.
@@ -103,7 +98,7 @@ TEST_F(FrameComposer, CloudDensityMinus100ShowsOnlyFullyDenseClouds) {
     r.clouds = 1;
     r.cloudDensity = -100;
     r.cloudOpacity = 100;
-    completeRecord(r);
+    completeRecord(context, r);
     Picture p = render(r);
     for (int y = 0; y < kH; ++y) {
         PixelOnMap at;
@@ -125,12 +120,55 @@ TEST_F(FrameComposer, CloudDriftTravelsEastOnceIn2400000Seconds) {
     EXPECT_EQ(cloudDrift(5, 0), 0);
 }
 
+// The random clouds drift with the context's clock only in clouds mode 0.
+TEST_F(FrameComposer, RandomCloudsDriftWithTheContextsClock) {
+    folder.write("Clouds (10 km).map", greyMap(kW, kH, 3, [](int x, int) { return std::uint8_t(x == 0 ? 255 : 0); }));
+    writeDayMap(0, 0, 0);
+    ViewSettings r = plainRecord(PROJECTION_MAP, kW, kH);
+    r.clouds = 1;
+    r.cloudOpacity = 100;
+    struct Case {
+        std::int32_t cloudsMode;
+        std::int64_t now;
+        int cloudyColumn;  // the map column that shows the cloud
+    } cases[] = {
+        {1, 600000, 0},
+        {0, 600000, kW - cloudDrift(600000, kW)},  // drift 48: column 16
+        {0, 1200000, kW - cloudDrift(1200000, kW)},
+    };
+    for (const Case& c : cases) {
+        context.options.cloudsMode = c.cloudsMode;
+        context.now = c.now;
+        Picture p = render(r);
+        ViewSettings laidOut = r;
+        completeRecord(context, laidOut);
+        int whiteColumns = 0;
+        for (int x = 0; x < kW; ++x) {
+            PixelOnMap at;
+            ASSERT_TRUE(pixelToMap(x, kH / 2, laidOut, at));
+            bool white = p.at(x, kH / 2) == std::vector<int>{255, 255, 255};
+            EXPECT_EQ(white, at.mapX == c.cloudyColumn) << "mode " << c.cloudsMode << " column " << at.mapX;
+            whiteColumns += white;
+        }
+        EXPECT_EQ(whiteColumns, 1);
+    }
+}
+
+TEST(RenderContext, TimeBiasMovesTheCityClock) {
+    RenderContext context;
+    context.now = 1800000000;
+    EXPECT_EQ(cityClock(context), 1800000000);
+    context.options.timeBias = -90;
+    context.options.transMove = 600;  // moves the day and night, not the clocks
+    EXPECT_EQ(cityClock(context), 1800000000 - 90 * 60);
+}
+
 TEST_F(FrameComposer, TransitionWidthsZeroGiveAHardEdgeJustBeyondTheHorizon) {
     ViewSettings r = plainRecord(PROJECTION_MAP, 128, 64);
     r.nightView = 1;
     r.transitionAtEquator = 0;
     r.transitionAtPoles = 0;
-    completeRecord(r);
+    completeRecord(context, r);
     Picture p = render(r);
     SubSolarPoint sun = sunPosition(r.renderTime);
     const double edge = std::cos(1.04 * std::numbers::pi / 2);
@@ -168,7 +206,7 @@ TEST_F(FrameComposer, TheGlobeRimFadesTowardsTheBackground) {
     r.viewpointX = 0.5;
     r.viewpointY = 0.5;
     r.backgroundColour = makeColourRef(0, 0, 0);
-    completeRecord(r);
+    completeRecord(context, r);
     Picture p = render(r);
     int checked = 0, inside = 0;
     for (int y = 0; y < p.height; ++y)
@@ -200,9 +238,9 @@ TEST_F(FrameComposer, AbortInTheFirstRowLeavesTheTemporaryFileAndTheOldTarget) {
     folder.write("out.bmp", "old picture");
     ViewSettings r = plainRecord(PROJECTION_MAP, kW, kH);
     r.antiAliasing = 1;
-    completeRecord(r);
+    completeRecord(context, r);
     std::atomic<std::int32_t> abortFlag{1};
-    EXPECT_EQ(renderFrame(folder.file("out.bmp").c_str(), r, &abortFlag), 0);
+    EXPECT_EQ(renderFrame(context, folder.file("out.bmp").c_str(), r, &abortFlag), 0);
     EXPECT_EQ(folder.read("out.bmp"), "old picture");
     EXPECT_TRUE(platform::fileExists(folder.file("out.bmp.tmp").c_str()));
 }
@@ -215,13 +253,12 @@ struct ProgressLog {
 TEST_F(FrameComposer, AMissingDayMapGives43AndStillReportsTheEnd) {
     ProgressLog log;
     ProgressSink sink{ProgressLog::record, &log};
-    progressSink = &sink;
+    context.progress = &sink;
     ViewSettings r = plainRecord(PROJECTION_MAP, kW, kH);
-    completeRecord(r);
+    completeRecord(context, r);
     std::strcpy(r.mapName, "Gone (10 km)");
     std::atomic<std::int32_t> abortFlag{0};
-    EXPECT_EQ(renderFrame(folder.file("out.bmp").c_str(), r, &abortFlag), FRAME_DAY_MAP);
-    progressSink = nullptr;
+    EXPECT_EQ(renderFrame(context, folder.file("out.bmp").c_str(), r, &abortFlag), FRAME_DAY_MAP);
     EXPECT_EQ(log.values, std::vector<int>{100});
     EXPECT_FALSE(platform::fileExists(folder.file("out.bmp").c_str()));
 }
@@ -229,12 +266,11 @@ TEST_F(FrameComposer, AMissingDayMapGives43AndStillReportsTheEnd) {
 TEST_F(FrameComposer, ProgressRunsToHalfwayWhenSmoothingFollows) {
     ProgressLog log;
     ProgressSink sink{ProgressLog::record, &log};
-    progressSink = &sink;
+    context.progress = &sink;
     ViewSettings r = plainRecord(PROJECTION_MAP, 40, 20);
     r.antiAliasing = 1;
     r.smoothness = 30;
     render(r);
-    progressSink = nullptr;
     ASSERT_EQ(log.values.size(), 20u + 20u + 1u);
     EXPECT_EQ(log.values[0], 0);
     EXPECT_EQ(log.values[19], 47);  // 100 * 19 / 40
@@ -246,7 +282,7 @@ TEST_F(FrameComposer, UnreadableMapBytesKeepThePreviousPixel) {
     // A record that believes the map four times as tall as its file: every
     // pixel below the file's end repeats the last value read.
     ViewSettings r = plainRecord(PROJECTION_MAP, kW, 4 * kH);
-    completeRecord(r);
+    completeRecord(context, r);
     r.mapHeight = 4 * kH;
     setupView(r);
     Picture p = render(r);
@@ -258,12 +294,12 @@ TEST_F(FrameComposer, UnreadableMapBytesKeepThePreviousPixel) {
 
 TEST_F(FrameComposer, BadOutputSizesAreRefused) {
     ViewSettings r = plainRecord(PROJECTION_MAP, 0, 10);
-    completeRecord(r);
+    completeRecord(context, r);
     std::atomic<std::int32_t> abortFlag{0};
-    EXPECT_EQ(renderFrame(folder.file("out.bmp").c_str(), r, &abortFlag), FRAME_CREATE);
+    EXPECT_EQ(renderFrame(context, folder.file("out.bmp").c_str(), r, &abortFlag), FRAME_CREATE);
     r.outputWidth = 60000;
     r.outputHeight = 60000;
-    EXPECT_EQ(renderFrame(folder.file("out.bmp").c_str(), r, &abortFlag), FRAME_CREATE);
+    EXPECT_EQ(renderFrame(context, folder.file("out.bmp").c_str(), r, &abortFlag), FRAME_CREATE);
 }
 
 TEST(EaseTable, RisesFromZeroToOneAlongARaisedCosine) {
@@ -289,9 +325,7 @@ std::uint32_t fnv1a(const std::string& bytes) {
 // C library generator starts from its seed: the same bytes on both targets.
 TEST(FrameComposerTargets, EveryLayerGivesTheSamePixelsOnBothTargets) {
     TempFolder folder;
-    setProgramDir(folder.dir().c_str());
-    ProgramOptions saved = programOptions;
-    programOptions.cloudsMode = 1;
+    const RenderContext context = testContext(folder.dir(), kEquinoxNoon + 5 * 3600);
     folder.write(
         "Test (10 km).map", colourMap(kW, kH, [](int x, int y) {
             return std::vector<std::uint8_t>{std::uint8_t(4 * x), std::uint8_t(8 * y), std::uint8_t(255 - 3 * x)};
@@ -305,16 +339,15 @@ TEST(FrameComposerTargets, EveryLayerGivesTheSamePixelsOnBothTargets) {
     r.outputHeight = 100;
     r.antiAliasing = 1;
     r.starDensity = 100;
-    completeRecord(r, kEquinoxNoon + 5 * 3600);
+    completeRecord(context, r);
     buildRandomTable(-1);
     randomCursor.store(0);
     int result = -1;
     std::thread render([&] {
         std::atomic<std::int32_t> abortFlag{0};
-        result = renderFrame(folder.file("all.bmp").c_str(), r, &abortFlag);
+        result = renderFrame(context, folder.file("all.bmp").c_str(), r, &abortFlag);
     });
     render.join();
-    programOptions = saved;
     ASSERT_EQ(result, 0);
     EXPECT_EQ(fnv1a(folder.read("all.bmp")), 4243725400u);
 }

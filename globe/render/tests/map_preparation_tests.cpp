@@ -6,7 +6,6 @@
 
 #include "globe/engine/map_file.h"
 #include "globe/engine/map_package.h"
-#include "globe/engine/program_folder.h"
 #include "testing/map_package_builder.h"
 #include "testing/temp_folder.h"
 
@@ -17,17 +16,22 @@ using testing_support::tilePng;
 
 namespace {
 
+RenderContext contextIn(const std::string& folder) {
+    RenderContext context;
+    context.programFolder = folder;
+    return context;
+}
+
 class MapPreparationTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(setProgramDir(folder.dir().c_str()));
         // The cloud maps of the test resolutions exist, so that preparation
         // has no composite to transform.
         for (int n : {10, 20}) folder.write("Clouds (" + std::to_string(n) + " km).map", "present");
     }
     int extract(const std::string& name, const std::string& package) {
         folder.write(name + ".ocd", package);
-        return extractPackage(name.c_str());
+        return extractPackage(context, name.c_str());
     }
     MapTrailer trailerOf(const std::string& file) {
         std::string bytes = folder.read(file);
@@ -38,6 +42,7 @@ protected:
     bool exists(const std::string& file) { return platform::fileExists(folder.file(file).c_str()); }
 
     TempFolder folder;
+    RenderContext context = contextIn(folder.dir());
 };
 
 }  // namespace
@@ -82,11 +87,11 @@ TEST_F(MapPreparationTest, PrepareMapsLeavesPreparedMapsAlone) {
     folder.write("Photographic (10 km).ocd", colourPackage());
     folder.write("Scientific (10 km).ocd", "not a package at all");
     folder.write("Scientific (10 km).map", "already prepared");
-    ASSERT_EQ(prepareMaps(runExtractionAndWait, nullptr), PREPARE_OK);
+    ASSERT_EQ(prepareMaps(context, runExtractionAndWait, nullptr), PREPARE_OK);
     EXPECT_EQ(folder.read("Scientific (10 km).map"), "already prepared");
     EXPECT_TRUE(exists("Photographic (10 km).map"));
     // And a second run opens nothing: the broken package would fail it.
-    ASSERT_EQ(prepareMaps(runExtractionAndWait, nullptr), PREPARE_OK);
+    ASSERT_EQ(prepareMaps(context, runExtractionAndWait, nullptr), PREPARE_OK);
 }
 
 TEST_F(MapPreparationTest, FailuresGiveTheirCodesAndCleanUp) {
@@ -130,13 +135,13 @@ TEST_F(MapPreparationTest, FailuresGiveTheirCodesAndCleanUp) {
         EXPECT_EQ(extract(c.name, c.package), c.code);
         EXPECT_EQ(exists(c.name + ".map"), c.mapRemains);
     }
-    EXPECT_EQ(extractPackage("Missing (10 km)"), PREPARE_PACKAGE_OPEN);
+    EXPECT_EQ(extractPackage(context, "Missing (10 km)"), PREPARE_PACKAGE_OPEN);
 }
 
 TEST_F(MapPreparationTest, AFailedCloudMapKeepsTheMapAndRemovesTheCloudMap) {
     folder.write("Photographic (5 km).ocd", colourPackage());
     // No composite at all: the transformation fails.
-    EXPECT_EQ(extractPackage("Photographic (5 km)"), PREPARE_CLOUD_MAP);
+    EXPECT_EQ(extractPackage(context, "Photographic (5 km)"), PREPARE_CLOUD_MAP);
     EXPECT_TRUE(exists("Photographic (5 km).map"));
     EXPECT_FALSE(exists("Clouds (5 km).map"));
 }

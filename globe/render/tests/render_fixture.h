@@ -8,12 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "globe/engine/astronomy.h"
 #include "globe/engine/bmp_header.h"
 #include "globe/engine/map_file.h"
-#include "globe/engine/program_folder.h"
+#include "globe/engine/render_record.h"
 #include "globe/engine/view_settings.h"
-#include "globe/engine/view_setup.h"
+#include "globe/render/render_context.h"
 #include "testing/temp_folder.h"
 
 namespace render_testing {
@@ -68,11 +67,19 @@ inline ViewSettings plainRecord(std::uint8_t projection, std::int32_t outputWidt
     return r;
 }
 
+// The context of a test render: the test's folder, the clock at `now` and
+// clouds that do not drift unless a test asks for it.
+inline RenderContext testContext(const std::string& folder, std::int64_t now = kEquinoxNoon) {
+    RenderContext context;
+    context.programFolder = folder;
+    context.now = now;
+    context.options.cloudsMode = 1;
+    return context;
+}
+
 // What a render job does before renderFrame: map size, time, geometry.
-inline void completeRecord(ViewSettings& r, std::int64_t seconds = kEquinoxNoon) {
-    readMapInfo(r);
-    setRenderTime(r, seconds, ProgramOptions{});
-    setupView(r);
+inline void completeRecord(const RenderContext& context, ViewSettings& r) {
+    prepareRenderRecord(r, context.programFolder, context.now, context.options);
 }
 
 // A finished 24-bit BMP read back: pixel (x, y) with y = 0 at the top.

@@ -35,35 +35,36 @@ class RenderJobs : public ::testing::Test {
 protected:
     void SetUp() override {
         buildRandomTable(-1);
-        setProgramDir(folder.dir().c_str());
         auto colour = [](int, int) { return std::vector<std::uint8_t>{50, 100, 200}; };
         folder.write("Test (10 km).map", colourMap(64, 32, colour));
         folder.write("Test (144 km).map", colourMap(30, 15, colour));
-        renderHost = RenderHost{};
-        renderHost.wallpaperImagePath = folder.file("Orbiscape.bmp");
-        renderHost.screenSaverImagePath = folder.file("OCScrsvr.bmp");
-        renderHost.outputWidth = 80;
-        renderHost.outputHeight = 60;
+        host.programFolder = folder.dir();
+        host.wallpaperImagePath = folder.file("Orbiscape.bmp");
+        host.screenSaverImagePath = folder.file("OCScrsvr.bmp");
+        host.outputWidth = 80;
+        host.outputHeight = 60;
+        host.outputSettings = outputs;
+        host.progress = &gateSink;
         for (int index : {0, 1}) {
-            outputSettings[index] = plainRecord(index == 0 ? PROJECTION_MAP : PROJECTION_GLOBE, 0, 0);
+            outputs[index] = plainRecord(index == 0 ? PROJECTION_MAP : PROJECTION_GLOBE, 0, 0);
             renderRequested[index] = 0;
         }
         for (int job = 0; job < JOB_COUNT; ++job) renderBusy[job] = 0, renderAbort[job] = 0, renderResult[job] = 0;
         wallpaperReady = 0;
-        progressSink = &gateSink;
+        setRenderHost(host);
     }
     void TearDown() override {
         gate.open = 1;
         stopAllRenderJobs(200);
-        progressSink = nullptr;
-        for (int index : {0, 1}) outputSettings[index] = defaultOutputSettings(static_cast<OutputIndex>(index));
-        renderHost = RenderHost{};
     }
     bool exists(const std::string& path) { return platform::fileExists(path.c_str()); }
 
     TempFolder folder;
     Gate gate;
     ProgressSink gateSink{Gate::report, &gate};
+    // What the user-interface thread owns, and the host that hands it over.
+    ViewSettings outputs[OUTPUT_COUNT];
+    RenderHost host;
 };
 
 TEST_F(RenderJobs, ScreenSaverFirstThenTheWallpaperOnTheNextCall) {
@@ -72,12 +73,12 @@ TEST_F(RenderJobs, ScreenSaverFirstThenTheWallpaperOnTheNextCall) {
     EXPECT_EQ(renderRequested[OUTPUT_WALLPAPER].load(), 1);
     ASSERT_TRUE(waitFor(renderBusy[JOB_SCREENSAVER], 0));
     EXPECT_EQ(renderResult[JOB_SCREENSAVER].load(), 0);
-    EXPECT_TRUE(exists(renderHost.screenSaverImagePath));
-    EXPECT_FALSE(exists(renderHost.wallpaperImagePath));
+    EXPECT_TRUE(exists(host.screenSaverImagePath));
+    EXPECT_FALSE(exists(host.wallpaperImagePath));
 
     EXPECT_EQ(requestRenderJobs(-1, -1, false), 0);  // the timer's call
     ASSERT_TRUE(waitFor(renderBusy[JOB_WALLPAPER], 0));
-    EXPECT_TRUE(exists(renderHost.wallpaperImagePath));
+    EXPECT_TRUE(exists(host.wallpaperImagePath));
     EXPECT_EQ(wallpaperReady.load(), 1);
     Picture p;
     ASSERT_TRUE(p.load(folder.read("Orbiscape.bmp")));
@@ -95,19 +96,19 @@ TEST_F(RenderJobs, ARequestWhileAnOutputRendersWaitsForTheNextCall) {
     gate.open = 1;
     ASSERT_TRUE(waitFor(renderBusy[JOB_WALLPAPER], 0));
     platform::sleepMilliseconds(50);
-    EXPECT_FALSE(exists(renderHost.screenSaverImagePath));  // nobody started it
+    EXPECT_FALSE(exists(host.screenSaverImagePath));  // nobody started it
     EXPECT_EQ(requestRenderJobs(-1, -1, false), 0);
     ASSERT_TRUE(waitFor(renderBusy[JOB_SCREENSAVER], 0));
-    EXPECT_TRUE(exists(renderHost.screenSaverImagePath));
+    EXPECT_TRUE(exists(host.screenSaverImagePath));
 }
 
 TEST_F(RenderJobs, AnInactiveOutputEndsAtOnceWithoutWriting) {
-    outputSettings[OUTPUT_WALLPAPER].active = 0;
+    outputs[OUTPUT_WALLPAPER].active = 0;
     renderResult[JOB_WALLPAPER] = 99;
     ASSERT_EQ(requestRenderJobs(0, 0, false), 0);
     ASSERT_TRUE(waitFor(renderBusy[JOB_WALLPAPER], 0));
     EXPECT_EQ(renderResult[JOB_WALLPAPER].load(), 0);
-    EXPECT_FALSE(exists(renderHost.wallpaperImagePath));
+    EXPECT_FALSE(exists(host.wallpaperImagePath));
     EXPECT_EQ(wallpaperReady.load(), 0);
 }
 
@@ -136,7 +137,7 @@ TEST_F(RenderJobs, WaitingStopsTheRunningRenderAndRequestsItAgain) {
 }
 
 TEST_F(RenderJobs, AMissingMapGives38) {
-    std::strcpy(outputSettings[OUTPUT_WALLPAPER].mapName, "Gone (10 km)");
+    std::strcpy(outputs[OUTPUT_WALLPAPER].mapName, "Gone (10 km)");
     ASSERT_EQ(requestRenderJobs(0, 0, false), 0);
     ASSERT_TRUE(waitFor(renderBusy[JOB_WALLPAPER], 0));
     EXPECT_EQ(renderResult[JOB_WALLPAPER].load(), RENDER_NO_MAP);
@@ -177,7 +178,8 @@ TEST_F(RenderJobs, FitToMapAspect) {
 
 TEST_F(RenderJobs, PreviewsRenderOnThePreviewMapAndRestartCleanly) {
     std::string loaded;
-    renderHost.loadImageFile = [](RenderJob, const char* path) { return platform::fileExists(path) ? 0 : 5; };
+    host.loadImageFile = [](RenderJob, const char* path) { return platform::fileExists(path) ? 0 : 5; };
+    setRenderHost(host);
     EXPECT_EQ(startScreenPreview(), 0);
     EXPECT_EQ(startScreenPreview(), 0);  // stops the first, then starts again
     EXPECT_EQ(startMapPreview(), 0);

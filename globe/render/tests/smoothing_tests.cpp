@@ -51,7 +51,7 @@ TEST(Smoothing, AOnePixelImageKeepsItsColourForAnySmoothness) {
     for (int s : {1, 30, 100}) {
         folder.write("one.bmp", bmp);
         std::atomic<std::int32_t> abortFlag{0};
-        EXPECT_EQ(smoothImage(folder.file("one.bmp").c_str(), s, true, &abortFlag), 0);
+        EXPECT_EQ(smoothImage(folder.file("one.bmp").c_str(), s, nullptr, &abortFlag), 0);
         EXPECT_EQ(folder.read("one.bmp"), bmp) << s;
     }
 }
@@ -61,7 +61,7 @@ TEST(Smoothing, Smoothness100IsThePlainFivePointMean) {
     std::string bmp = noiseBmp(7, 5, 3);
     folder.write("noise.bmp", bmp);
     std::atomic<std::int32_t> abortFlag{0};
-    EXPECT_EQ(smoothImage(folder.file("noise.bmp").c_str(), 100, true, &abortFlag), 0);
+    EXPECT_EQ(smoothImage(folder.file("noise.bmp").c_str(), 100, nullptr, &abortFlag), 0);
     std::string got = folder.read("noise.bmp");
     EXPECT_EQ(got, smoothedCopy(bmp, 7, 5, 1.0));
     // The centre of a 3 x 3 block by hand.
@@ -77,7 +77,7 @@ TEST(Smoothing, DefaultSmoothnessWeighsTheCentre7Point3) {
     TempFolder folder;
     std::string bmp = noiseBmp(13, 4, 11);
     folder.write("noise.bmp", bmp);
-    EXPECT_EQ(smoothImage(folder.file("noise.bmp").c_str(), 30, true, nullptr), 0);
+    EXPECT_EQ(smoothImage(folder.file("noise.bmp").c_str(), 30, nullptr, nullptr), 0);
     EXPECT_EQ(folder.read("noise.bmp"), smoothedCopy(bmp, 13, 4, 10 - 0.09 * 30));
 }
 
@@ -85,7 +85,7 @@ TEST(Smoothing, ZeroSmoothnessLeavesTheFileAlone) {
     TempFolder folder;
     std::string bmp = noiseBmp(5, 5, 1);
     folder.write("noise.bmp", bmp);
-    EXPECT_EQ(smoothImage(folder.file("noise.bmp").c_str(), 0, true, nullptr), 0);
+    EXPECT_EQ(smoothImage(folder.file("noise.bmp").c_str(), 0, nullptr, nullptr), 0);
     EXPECT_EQ(folder.read("noise.bmp"), bmp);
 }
 
@@ -94,7 +94,7 @@ TEST(Smoothing, AbortStopsAfterThePixelAndReturnsZero) {
     std::string bmp = noiseBmp(6, 6, 5);
     folder.write("noise.bmp", bmp);
     std::atomic<std::int32_t> abortFlag{1};
-    EXPECT_EQ(smoothImage(folder.file("noise.bmp").c_str(), 100, true, &abortFlag), 0);
+    EXPECT_EQ(smoothImage(folder.file("noise.bmp").c_str(), 100, nullptr, &abortFlag), 0);
     std::string got = folder.read("noise.bmp");
     std::string full = smoothedCopy(bmp, 6, 6, 1.0);
     EXPECT_EQ(got.substr(0, kBmpHeaderSize + 3), full.substr(0, kBmpHeaderSize + 3));  // the first pixel
@@ -103,13 +103,13 @@ TEST(Smoothing, AbortStopsAfterThePixelAndReturnsZero) {
 
 TEST(Smoothing, ReportsMissingAndBrokenFiles) {
     TempFolder folder;
-    EXPECT_EQ(smoothImage(folder.file("none.bmp").c_str(), 30, true, nullptr), SMOOTH_COPY);
+    EXPECT_EQ(smoothImage(folder.file("none.bmp").c_str(), 30, nullptr, nullptr), SMOOTH_COPY);
     folder.write("short.bmp", "BM not a picture");
-    EXPECT_EQ(smoothImage(folder.file("short.bmp").c_str(), 30, true, nullptr), SMOOTH_HEADERS);
+    EXPECT_EQ(smoothImage(folder.file("short.bmp").c_str(), 30, nullptr, nullptr), SMOOTH_HEADERS);
     // A header that promises more rows than the file has.
     std::string cut = noiseBmp(8, 8, 2);
     folder.write("cut.bmp", cut.substr(0, cut.size() - 10));
-    EXPECT_EQ(smoothImage(folder.file("cut.bmp").c_str(), 30, true, nullptr), SMOOTH_HEADERS);
+    EXPECT_EQ(smoothImage(folder.file("cut.bmp").c_str(), 30, nullptr, nullptr), SMOOTH_HEADERS);
 }
 
 TEST(Smoothing, ReadClampedPixelHoldsCoordinatesInside) {
@@ -134,8 +134,8 @@ TEST(Smoothing, TwoPassesAtOnceUseTheirOwnScratchFiles) {
     folder.write("a.bmp", a);
     folder.write("b.bmp", b);
     int resultA = -1, resultB = -1;
-    std::thread first([&] { resultA = smoothImage(folder.file("a.bmp").c_str(), 100, true, nullptr); });
-    std::thread second([&] { resultB = smoothImage(folder.file("b.bmp").c_str(), 100, true, nullptr); });
+    std::thread first([&] { resultA = smoothImage(folder.file("a.bmp").c_str(), 100, nullptr, nullptr); });
+    std::thread second([&] { resultB = smoothImage(folder.file("b.bmp").c_str(), 100, nullptr, nullptr); });
     first.join();
     second.join();
     EXPECT_EQ(resultA, 0);

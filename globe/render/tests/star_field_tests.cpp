@@ -91,7 +91,6 @@ class StarFrames : public ::testing::Test {
 protected:
     void SetUp() override {
         buildRandomTable(-1);
-        setProgramDir(folder.dir().c_str());
         folder.write("Test (10 km).map", colourMap(64, 32, [](int, int) {
                          return std::vector<std::uint8_t>{50, 100, 200};
                      }));
@@ -102,12 +101,13 @@ protected:
         r.starBrightness = 100;
         r.starDensity = static_cast<std::int8_t>(density);
         r.backgroundColour = makeColourRef(10, 20, 30);
-        completeRecord(r);
+        completeRecord(context, r);
         std::atomic<std::int32_t> abortFlag{0};
-        EXPECT_EQ(renderFrame(folder.file("stars.bmp").c_str(), r, &abortFlag), 0);
+        EXPECT_EQ(renderFrame(context, folder.file("stars.bmp").c_str(), r, &abortFlag), 0);
         return folder.read("stars.bmp");
     }
     testing_support::TempFolder folder;
+    RenderContext context = testContext(folder.dir());
 };
 
 TEST_F(StarFrames, DensityZeroLeavesThePlainBackground) {
