@@ -13,6 +13,7 @@
 #include "globe/clouds/download.h"
 #include "globe/clouds/status_line.h"
 #include "globe/engine/random_table.h"
+#include "platform/clock.h"
 #include "platform/file.h"
 
 namespace {
@@ -97,7 +98,7 @@ int runCloudsCommand(int argc, char** argv) {
         result = transformCloudImage(folder);
     } else if (step == "generate") {
         buildRandomTable(-1);
-        result = generateCloudMap(folder, N);
+        result = generateCloudMap(folder, N, platform::currentTime());
     } else {
         const std::string url = "http://" + host + kCloudImagePath;
         const std::string target = folder + "Clouds.net";

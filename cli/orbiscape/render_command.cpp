@@ -13,8 +13,7 @@
 #include "cli/orbiscape/commands.h"
 #include "cli/orbiscape/view_options.h"
 #include "globe/cities/dst_rules.h"
-#include "globe/clouds/cloud_generate.h"
-#include "globe/clouds/cloud_transform.h"
+#include "globe/clouds/cloud_map.h"
 #include "globe/clouds/status_line.h"
 #include "globe/engine/map_file.h"
 #include "globe/engine/map_package.h"
@@ -287,25 +286,15 @@ bool prepareMapsOf(const RenderContext& context, const ViewSettings& record) {
     return true;
 }
 
-// Makes the cloud map of the record's resolution from Clouds.int when it is
-// missing; says so when the picture will have no clouds.
-void prepareCloudMap(const std::string& folder, const ViewSettings& record) {
-    char cloudPath[kPathCapacity];
-    std::string dayPath = mapFilePath(folder, record.mapName);
-    withMapTheme(dayPath.c_str(), "Clouds", cloudPath, sizeof cloudPath);
-    if (!cloudPath[0] || platform::fileExists(cloudPath)) return;
-    const char* paren = std::strrchr(record.mapName, '(');
-    int resolution = paren ? std::atoi(paren + 1) : 0;
-    std::string source = folder + kCloudSourceFile;
-    if (!platform::fileExists(source.c_str())) platform::copyFile((folder + "Clouds.int").c_str(), source.c_str());
-    if (resolution > 0 && platform::fileExists(source.c_str()) && transformCloudImage(folder) <= 0 &&
-        generateCloudMap(folder, resolution) == 0)
-        return;
-    platform::deleteFile(cloudPath);
+// Makes the cloud map of the record's resolution when it is missing; says so
+// when the picture will have no clouds.
+void prepareCloudMap(const RenderContext& context, const ViewSettings& record) {
+    int resolution = mapResolutionOf(record.mapName);
+    if (makeCloudMap(context.programFolder, resolution, context.now)) return;
     std::fprintf(stderr,
                  "orbiscape render: no cloud map \"%s\" and no cloud image (Clouds.int) to make it from in %s: "
                  "rendering without clouds\n",
-                 cloudPath, folder.c_str());
+                 cloudMapPath(context.programFolder, resolution).c_str(), context.programFolder.c_str());
 }
 
 // The native dist folder: the build's shipped data copied in once, so that
@@ -344,7 +333,7 @@ int renderCommand(int argc, char** argv) {
     StatusWindow status{printStatus, &lastStatus};
     statusWindow = &status;
     bool prepared = prepareMapsOf(context, request.record);
-    if (prepared && request.record.clouds) prepareCloudMap(context.programFolder, request.record);
+    if (prepared && request.record.clouds) prepareCloudMap(context, request.record);
     statusWindow = nullptr;
     if (!prepared) return kExitFailure;
 

@@ -11,7 +11,6 @@
 #include "globe/engine/map_file.h"
 #include "globe/engine/program_folder.h"
 #include "globe/engine/random_table.h"
-#include "platform/clock.h"
 #include "platform/file.h"
 
 namespace {
@@ -167,12 +166,11 @@ int generate(const std::string& folder, int N, BufferedFile& source, BufferedFil
 }
 }  // namespace
 
-int generateCloudMap(const std::string& folder, int N) {
+int generateCloudMap(const std::string& folder, int N, std::int64_t now) {
     char text[64];
     std::snprintf(text, sizeof text, "Generating cloud map (%d km)", N);
     reportStatus(text, 0);
-    randomCursor.store(
-        static_cast<std::int32_t>((platform::currentTime() % kRandomTableSize + cursorIndex()) % kRandomTableSize));
+    randomCursor.store(static_cast<std::int32_t>((now % kRandomTableSize + cursorIndex()) % kRandomTableSize));
 
     // Resolution 0 would name the source itself as the output.
     if (N <= 0) {

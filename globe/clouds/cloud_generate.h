@@ -34,8 +34,10 @@ enum GenerateResult : int {
 };
 
 // Writes "Clouds (N km).map" in the program folder `folder` (through
-// "Clouds (N km).tmp"), reporting through the status line.
-int generateCloudMap(const std::string& folder, int N);
+// "Clouds (N km).tmp"), reporting through the status line. The clock reading
+// `now` (seconds since 1970) moves the shared random cursor first, so that
+// maps made at different times differ.
+int generateCloudMap(const std::string& folder, int N, std::int64_t now);
 
 // The generator's working state, open for the tests of its particle rows.
 struct ParticleWindow {

@@ -11,6 +11,8 @@
 #include "platform/image_codec.h"
 
 inline constexpr char kCloudSourceFile[] = "Clouds.dat";
+// The composite shipped with the program, taken when none was downloaded.
+inline constexpr char kBuiltInCloudFile[] = "Clouds.int";
 inline constexpr std::int32_t kCloudMapType = 3;
 inline constexpr std::int32_t kMollweideReady = 137;
 

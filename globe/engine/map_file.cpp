@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "globe/engine/buffered_file.h"
@@ -38,6 +39,11 @@ int readMapInfo(const std::string& folder, ViewSettings& settings) {
     settings.mapWidth = trailer.width;
     settings.mapHeight = trailer.height;
     return trailer.mapType;
+}
+
+int mapResolutionOf(const char* name) {
+    const char* paren = std::strrchr(name, '(');
+    return paren ? std::atoi(paren + 1) : 0;
 }
 
 int withMapResolution(const char* name, char* destination, std::size_t destinationSize, int n) {

@@ -43,6 +43,9 @@ bool readMapTrailer(const char* path, MapTrailer* trailer);
 // the map type; -1 (record unchanged) when the trailer cannot be read.
 int readMapInfo(const std::string& folder, ViewSettings& settings);
 
+// The resolution a map's name gives: the number after its last "(", or 0.
+int mapResolutionOf(const char* name);
+
 // Replaces the number after the last "(" by n: "Clouds (0 km).map" with 144
 // gives "Clouds (144 km).map". 0; 1 no "(" (the copy is unchanged); 2 no blank
 // after the "(" (the destination is left empty).

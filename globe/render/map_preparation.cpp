@@ -5,8 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "globe/clouds/cloud_generate.h"
-#include "globe/clouds/cloud_transform.h"
+#include "globe/clouds/cloud_map.h"
 #include "globe/clouds/status_line.h"
 #include "globe/engine/buffered_file.h"
 #include "globe/engine/map_file.h"
@@ -99,33 +98,6 @@ int writePreview(const std::string& mapPath, const MapInformation& info) {
     return result;
 }
 
-// The number after the last "(" of a path, or 0.
-int resolutionOf(const std::string& path) {
-    std::size_t paren = path.rfind('(');
-    return paren == std::string::npos ? 0 : std::atoi(path.c_str() + paren + 1);
-}
-
-std::string cloudMapPath(const std::string& folder, int resolution) {
-    char path[kPathCapacity * 2];
-    std::snprintf(path, sizeof path, "%s%s (%d km).%s", folder.c_str(), "Clouds", resolution, kMapExtension);
-    return path;
-}
-
-// The cloud map of a resolution, unless it is there already. 0 or 83, with a
-// half-made cloud map removed.
-int makeCloudMap(const std::string& programFolder, int resolution) {
-    std::string cloudMap = cloudMapPath(programFolder, resolution);
-    if (platform::fileExists(cloudMap.c_str())) return PREPARE_OK;
-    std::string source = programFolder + kCloudSourceFile;
-    if (!platform::fileExists(source.c_str()))
-        platform::copyFile((programFolder + "Clouds.int").c_str(), source.c_str());
-    if (transformCloudImage(programFolder) > 0 || generateCloudMap(programFolder, resolution) != 0) {
-        platform::deleteFile(cloudMap.c_str());
-        return PREPARE_CLOUD_MAP;
-    }
-    return PREPARE_OK;
-}
-
 // Everything up to and including the preview; the map file is removed by the
 // caller when this fails.
 int makeMapAndPreview(const std::string& folder, const char* name, const std::string& mapPath) {
@@ -168,8 +140,8 @@ int extractPackage(const RenderContext& context, const char* name) {
     std::string mapPath = mapFilePath(folder, name);
     int result = makeMapAndPreview(folder, name, mapPath);
     if (result == PREPARE_OK) {
-        int resolution = resolutionOf(packagePath(folder, name));
-        result = resolution < 1 ? PREPARE_CLOUD_MAP : makeCloudMap(folder, resolution);
+        int resolution = mapResolutionOf(name);
+        result = makeCloudMap(folder, resolution, context.now) ? PREPARE_OK : PREPARE_CLOUD_MAP;
         // Without a resolution the map cannot be told apart from the others:
         // it goes, so that the next start tries again.
         if (resolution < 1) platform::deleteFile(mapPath.c_str());

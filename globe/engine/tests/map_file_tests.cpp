@@ -76,6 +76,17 @@ TEST(MapFile, UrbanMapsCarryOneBytePerPixel) {
     EXPECT_EQ(folder.read("Urban (20 km).map").size(), 40u * 20 + 12);
 }
 
+TEST(MapFile, MapResolutionOfANameIsTheNumberAfterItsLastParenthesis) {
+    struct Case {
+        const char* name;
+        int resolution;
+    } cases[] = {
+        {"Photographic (10 km)", 10}, {"Clouds (144 km)", 144}, {"A (2) (5 km)", 5},
+        {"Photographic", 0},          {"Odd (km 10)", 0},       {"", 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(mapResolutionOf(c.name), c.resolution) << c.name;
+}
+
 TEST(MapFile, WithMapResolution) {
     struct Case {
         const char* name;
