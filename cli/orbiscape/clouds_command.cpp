@@ -45,8 +45,8 @@ struct PrintedStatus {
                           std::fflush(stdout);
                       },
                       this};
-    PrintedStatus() { statusWindow = &sink; }
-    ~PrintedStatus() { statusWindow = nullptr; }
+    PrintedStatus() { setStatusWindow(&sink); }
+    ~PrintedStatus() { clearStatusWindow(&sink); }
 };
 
 int exitCode(int result) {

@@ -76,9 +76,9 @@ int prepareCommand(int argc, char** argv) {
     TerminalStatus terminal;
     terminal.interactive = isatty(fileno(stdout));
     StatusWindow window{showStatus, &terminal};
-    statusWindow = &window;
+    setStatusWindow(&window);
     int result = prepareMaps(context, runExtractionAndWait, nullptr);
-    statusWindow = nullptr;
+    clearStatusWindow(&window);
     if (result != 0) {
         std::fprintf(stderr, "orbiscape prepare: the maps could not be prepared (code %d)\n", result);
         return kExitFailure;

@@ -331,10 +331,10 @@ int renderCommand(int argc, char** argv) {
     decideFebruaryLength(platform::currentTime());
     std::string lastStatus;
     StatusWindow status{printStatus, &lastStatus};
-    statusWindow = &status;
+    setStatusWindow(&status);
     bool prepared = prepareMapsOf(context, request.record);
     if (prepared && request.record.clouds) prepareCloudMap(context, request.record);
-    statusWindow = nullptr;
+    clearStatusWindow(&status);
     if (!prepared) return kExitFailure;
 
     ViewSettings& record = request.record;

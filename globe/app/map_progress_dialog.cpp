@@ -44,14 +44,13 @@ INT_PTR CALLBACK progressDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
             SendDlgItemMessageA(dialog, IDC_STATUS_TEXT, WM_SETFONT,
                                 reinterpret_cast<WPARAM>(programSupport.boldDialogFont), FALSE);
             SendDlgItemMessageA(dialog, IDC_STATUS_PROGRESS, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
-            SetDlgItemTextA(dialog, IDC_STATUS_TEXT, statusText);
-            state->status.attach(dialog);
+            state->status.attach(dialog, IDC_STATUS_TEXT, IDC_STATUS_PROGRESS);
             state->dialog = dialog;
             if (state->result.load() != kStillRunning) PostMessageA(dialog, MSG_JOB_FINISHED, 0, 0);
             return TRUE;
         }
-        case PBM_SETPOS:
-            SendDlgItemMessageA(dialog, IDC_STATUS_PROGRESS, PBM_SETPOS, wParam, lParam);
+        case MSG_STATUS_CHANGED:
+            if (state) state->status.refresh();
             return TRUE;
         case MSG_JOB_FINISHED:
             EndDialog(dialog, state->result.load());

@@ -116,8 +116,7 @@ int generate(const std::string& folder, int N, BufferedFile& source, BufferedFil
     std::int32_t prev = 0;
     const double inverseScale = 1 / scale;
     for (std::int32_t row = 0; row < Ho; ++row) {
-        if (statusWindow.load() != nullptr)
-            reportStatus(nullptr, static_cast<std::int32_t>(std::int64_t{100} * row / Ho));
+        if (hasStatusWindow()) reportStatus(nullptr, static_cast<std::int32_t>(std::int64_t{100} * row / Ho));
         const double D =
             std::fabs(1 / std::cos(static_cast<double>(row) / Ho * 3.141592653589793 - 3.141592653589793 / 2));
         const double rootD = std::sqrt(D);

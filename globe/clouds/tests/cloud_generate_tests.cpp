@@ -35,8 +35,8 @@ TEST_F(GenerateTest, TenKilometresGivesTheFullSizeMap) {
     // An older map of that resolution is replaced.
     folder.write("Clouds (10 km).map", "old");
     ASSERT_EQ(generateCloudMap(folder.dir(), 10, kNow), GENERATE_OK);
-    EXPECT_STREQ(statusText, "Update complete");
-    EXPECT_EQ(statusProgress.load(), -1);
+    EXPECT_EQ(latestStatusText(), "Update complete");
+    EXPECT_EQ(latestStatusProgress(), -1);
     std::string map = folder.read("Clouds (10 km).map");
     ASSERT_EQ(map.size(), 4320u * 2160 + 12);
     MapTrailer t;
@@ -86,8 +86,8 @@ TEST_F(GenerateTest, FailuresLeaveNoTemporaryFileAndKeepTheOldMap) {
         if (!c.source.empty()) folder.write("Clouds (0 km).map", c.source);
         folder.write("Clouds (20 km).map", "previous");
         EXPECT_EQ(generateCloudMap(folder.dir(), c.N, kNow), c.result);
-        EXPECT_STREQ(statusText, "Update failed");
-        EXPECT_EQ(statusProgress.load(), -1);
+        EXPECT_EQ(latestStatusText(), "Update failed");
+        EXPECT_EQ(latestStatusProgress(), -1);
         EXPECT_FALSE(exists("Clouds (20 km).tmp"));
         EXPECT_FALSE(exists("Clouds (0 km).tmp"));
         EXPECT_EQ(folder.read("Clouds (20 km).map"), "previous");

@@ -160,8 +160,8 @@ TEST_F(TransformTest, QuadrantsLandInTheirPlacesAndPreviewRepeatsTheFirstByte) {
     for (int y = 20; y <= 38; ++y) c.fill(2, y, 2, y, y % 2 ? kClear : kStray);
     folder.write("Clouds.dat", c.gif());
     EXPECT_EQ(transformCloudImage(folder.dir()), TRANSFORM_OK);
-    EXPECT_STREQ(statusText, "Transformation complete");
-    EXPECT_EQ(statusProgress.load(), -1);
+    EXPECT_EQ(latestStatusText(), "Transformation complete");
+    EXPECT_EQ(latestStatusProgress(), -1);
 
     std::string map = folder.read("Clouds (0 km).map");
     ASSERT_EQ(map.size(), 34u * 17 + 12);
@@ -217,8 +217,8 @@ TEST_F(TransformTest, Width1001BecomesA1000By500MapWithAThirdSizedPreview) {
 
 TEST_F(TransformTest, FailuresReportAndKeepTheirCodes) {
     EXPECT_EQ(transformCloudImage(folder.dir()), TRANSFORM_BAD_IMAGE);  // no Clouds.dat
-    EXPECT_STREQ(statusText, "Transformation failed");
-    EXPECT_EQ(statusProgress.load(), -1);
+    EXPECT_EQ(latestStatusText(), "Transformation failed");
+    EXPECT_EQ(latestStatusProgress(), -1);
     folder.write("Clouds.dat", "GIF89a not really");
     EXPECT_EQ(transformCloudImage(folder.dir()), TRANSFORM_BAD_IMAGE);
     Composite c = standardComposite();

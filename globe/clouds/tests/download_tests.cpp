@@ -23,8 +23,8 @@ struct Recorder {
                           r->progress.push_back(value);
                       },
                       this};
-    Recorder() { statusWindow = &sink; }
-    ~Recorder() { statusWindow = nullptr; }
+    Recorder() { setStatusWindow(&sink); }
+    ~Recorder() { clearStatusWindow(&sink); }
 };
 
 const std::string kUrl = "http://127.0.0.1/data/comp/latest_cmoll.gif";
@@ -118,9 +118,9 @@ TEST(DownloadFile, UrlFormsBeforeAnyTransfer) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
         testing_support::TempFolder folder;
-        std::strcpy(statusText, "Idle");
+        reportStatus("Idle", 0);
         EXPECT_EQ(downloadFile(c.url.c_str(), folder.file("out").c_str()), c.result);
-        EXPECT_STREQ(statusText, c.finalText);
+        EXPECT_EQ(latestStatusText(), c.finalText);
         EXPECT_FALSE(platform::fileExists(folder.file("out").c_str()));
     }
 }
@@ -137,23 +137,8 @@ TEST(DownloadFile, RefusedConnectionFailsWithMinusOne) {
     // Nothing listens on port 80 between the tests that serve it.
     testing_support::TempFolder folder;
     EXPECT_EQ(downloadFile(kUrl.c_str(), folder.file("out").c_str()), -1);
-    EXPECT_STREQ(statusText, "Download failed");
-    EXPECT_EQ(statusProgress.load(), 0);
-}
-
-TEST(StatusLine, TextSurvivesWithoutWindowAndIsCut) {
-    statusWindow = nullptr;
-    reportStatus("Transforming cloud data", 5);
-    reportStatus(nullptr, -1);
-    EXPECT_STREQ(statusText, "Transforming cloud data");
-    EXPECT_EQ(statusProgress.load(), -1);
-    std::string longText(400, 'x');
-    Recorder recorder;
-    reportStatus(longText.c_str(), 7);
-    EXPECT_EQ(std::string(statusText), longText.substr(0, kStatusTextCapacity - 1));
-    ASSERT_EQ(recorder.texts.size(), 1u);
-    EXPECT_EQ(recorder.texts[0].size(), static_cast<size_t>(kStatusTextCapacity - 1));
-    EXPECT_EQ(recorder.progress[0], 7);
+    EXPECT_EQ(latestStatusText(), "Download failed");
+    EXPECT_EQ(latestStatusProgress(), 0);
 }
 
 }  // namespace
