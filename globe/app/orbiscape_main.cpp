@@ -9,17 +9,26 @@
 #include "globe/app/app_state.h"
 #include "globe/app/command_line.h"
 #include "globe/app/main_dialog.h"
+#include "globe/app/map_progress_dialog.h"
+#include "globe/app/render_wiring.h"
 #include "globe/app/settings_store.h"
-#include "globe/app/startup_steps.h"
+#include "globe/app/start_image.h"
+#include "globe/cities/dst_rules.h"
 #include "globe/engine/program_folder.h"
 #include "globe/engine/random_table.h"
 #include "globe/engine/view_settings.h"
+#include "globe/render/map_preparation.h"
+#include "globe/render/render_jobs.h"
+#include "platform/clock.h"
 #include "resources/orbiscape_resource.h"
 
 namespace {
 
 constexpr int kMainDialogAttempts = 10;
 constexpr DWORD kMainDialogRetryMs = 1000;
+// Every render polls its abort flag after each pixel, so a few rounds of
+// 50 ms are plenty; the bound keeps a stuck disk from holding the shutdown.
+constexpr int kShutdownWaitRounds = 100;
 
 void handOver(HWND running, const StartOptions& options) {
     if (options.screenSaverStart)
@@ -63,11 +72,16 @@ void runMessageLoop() {
     }
 }
 
+// Unpacks the map packages that have no map file yet, with the progress
+// dialog; 0 or the code shown with string 13.
+int prepareMapFiles() {
+    RenderContext context{programSupport.programDir, platform::currentTime(), app.options, nullptr};
+    return prepareMaps(context, extractWithProgressDialog, nullptr);
+}
+
 void shutDown() {
-    stopRenderJobs();
-    restoreUserDesktop();
+    stopAllRenderJobs(kShutdownWaitRounds);
     clearRunningInstance(kOrbiscapeInstance);
-    removeTrayIcon();
     saveSettings();
     if (app.startupError != 0) showMessage(IDS_MAIN_WINDOW_FAILED, MB_ICONHAND, app.startupError);
     if (programSupport.boldDialogFont) DeleteObject(programSupport.boldDialogFont);
@@ -95,7 +109,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
     GetModuleFileNameA(nullptr, executable, MAX_PATH);
     programFolderOfExecutable(executable, programSupport.programDir);
 
-    setUpCityFiles();
+    // The city clocks take February's length of the year they start in.
+    decideFebruaryLength(platform::currentTime());
     buildPaths();
 
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_TAB_CLASSES | ICC_BAR_CLASSES};
@@ -112,11 +127,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
 
     chooseOutputSize(app.options.multiMon, GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN),
                      GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), &app.outputWidth, &app.outputHeight);
+    // Nothing in the program shows render progress: the renders report to nobody.
     connectRenderJobs(nullptr);
 
     app.startupError = writeStartImageIfNeeded();
     if (app.startupError == 0) {
-        installDesktopOutputs();
         HWND dialog = createMainDialogWithRetries();
         if (!dialog) {
             app.startupError = kErrorMainDialog;
@@ -124,8 +139,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
             if (options.configureStart) PostMessageA(dialog, WM_COMMAND, IDM_OPTIONS, -1);
             if (!options.startMinimized) ShowWindow(dialog, SW_SHOWNORMAL);
             recordRunningInstance(kOrbiscapeInstance, dialog);
-            requestFirstRenders();
-            startFirstCloudUpdate();
+            // Both outputs are wanted; the main dialog's timer starts them.
+            queueRenderJobs(2);
             runMessageLoop();
         }
     }

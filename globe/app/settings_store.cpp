@@ -8,7 +8,6 @@
 #include "common/win32_handles.h"
 #include "globe/app/app_state.h"
 #include "globe/app/main_dialog.h"
-#include "globe/app/startup_steps.h"
 #include "globe/engine/view_settings.h"
 
 namespace {
@@ -20,8 +19,7 @@ int loadSettings() {
     app.outputSettings[OUTPUT_SCREENSAVER] = defaultOutputSettings(OUTPUT_SCREENSAVER);
     app.options = ProgramOptions{};
     currentPage = OUTPUT_WALLPAPER;
-    resetMapPreviewRecord();
-    writeBuiltInViewFiles();
+    app.mapPreviewSettings = defaultMapPreviewSettings();
 
     ScopedRegKey key;
     if (!registry::openKeyForReading(kSettingsKey, key.receive())) return kErrorSettingsKey;

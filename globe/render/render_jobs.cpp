@@ -232,9 +232,13 @@ void randomScreenArea(ViewSettings& record) {
     record.areaBottom = cy + h / 2;
 }
 
-int requestRenderJobs(int kind, int first, bool wait) {
+void queueRenderJobs(int kind) {
     if (kind == 0 || kind == 2) renderRequested[OUTPUT_WALLPAPER].store(1);
     if (kind == 1 || kind == 2) renderRequested[OUTPUT_SCREENSAVER].store(1);
+}
+
+int requestRenderJobs(int kind, int first, bool wait) {
+    queueRenderJobs(kind);
     renderFirst.store(first < 2 ? first : 0);
 
     if (wait) {

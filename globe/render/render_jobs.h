@@ -76,6 +76,10 @@ inline constexpr std::int32_t kScreenPreviewHeight = 192;
 inline constexpr std::int32_t kMapPreviewWidth = 300;
 inline constexpr std::int32_t kMapPreviewHeight = 150;
 
+// Marks outputs as wanted without starting any (kind as below); the next
+// requestRenderJobs, the main dialog's timer, starts them.
+void queueRenderJobs(int kind);
+
 // kind: -1 none (start what is pending), 0 wallpaper, 1 screen saver, 2 both.
 // `first` 1 puts a pending screen saver before a pending wallpaper. `wait`
 // first stops running output renders (at most 100 rounds of 50 ms). Starts at

@@ -7,8 +7,9 @@
 
 #include "common/program_support.h"
 #include "globe/app/app_state.h"
-#include "globe/app/startup_steps.h"
+#include "globe/app/render_wiring.h"
 #include "globe/engine/random_table.h"
+#include "globe/render/render_jobs.h"
 #include "globe/render/tests/render_fixture.h"
 
 using namespace render_testing;
@@ -59,7 +60,7 @@ protected:
     }
     void TearDown() override {
         gateOpen = 1;
-        stopRenderJobs();
+        stopAllRenderJobs(100);
         app = saved;
         programSupport.programDir = savedFolder;
         setRenderHost(RenderHost{});
@@ -70,7 +71,7 @@ protected:
 };
 
 TEST_F(RenderWiring, FirstRequestsWaitForTheTimerThenRenderAtTheOutputSize) {
-    requestFirstRenders();
+    queueRenderJobs(2);  // what the start-up asks for
     EXPECT_EQ(renderRequested[OUTPUT_WALLPAPER].load(), 1);
     EXPECT_EQ(renderRequested[OUTPUT_SCREENSAVER].load(), 1);
     EXPECT_EQ(renderBusy[JOB_WALLPAPER].load() + renderBusy[JOB_SCREENSAVER].load(), 0);

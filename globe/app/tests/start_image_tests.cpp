@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "globe/app/app_state.h"
-#include "globe/app/startup_steps.h"
+#include "globe/app/start_image.h"
 #include "globe/engine/bmp_header.h"
 #include "testing/temp_folder.h"
 
