@@ -1,12 +1,16 @@
 #include "globe/cities/dst_rules.h"
 
+#include <atomic>
+
 #include "globe/cities/local_time.h"
 #include "globe/engine/utc_time.h"
 
-int monthLengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-
 namespace {
 constexpr std::int64_t kDaySeconds = 86400;
+constexpr int kMonthLengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+
+// One word, written at start-up and read by every render thread.
+std::atomic<int> februaryLength{28};
 
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
@@ -18,7 +22,11 @@ void decideFebruaryLength(std::int64_t now) {
     date.dayOfMonth = 29;
     date.month = 1;
     makeLocalTime(date);
-    monthLengths[1] = date.month == 1 ? 29 : 28;
+    februaryLength.store(date.month == 1 ? 29 : 28);
+}
+
+int decidedFebruaryLength() {
+    return februaryLength.load();
 }
 
 bool isValidDstRule(const char* rule) {
@@ -46,7 +54,7 @@ std::int64_t dstTransitionAt(const char* rule, std::int64_t now) {
     char kind = rule[0];
     if (kind == 'O') return makeLocalTime(date);
     if (kind == 'L') {
-        date.dayOfMonth = monthLengths[month];
+        date.dayOfMonth = month == 1 ? februaryLength.load() : kMonthLengths[month];
         std::int64_t t = makeLocalTime(date);
         int w = date.weekday;
         if (w < weekday) w += 7;

@@ -6,9 +6,11 @@
 
 #include <cstdint>
 
-// Month lengths for "L" rules; February is decided once per run.
-extern int monthLengths[12];
+// February's length for "L" rules, decided once per run (at start-up, before
+// any label is drawn) from the year of `now` in the computer's zone; 28
+// until then.
 void decideFebruaryLength(std::int64_t now);
+int decidedFebruaryLength();
 
 // A rule the functions below can evaluate: six characters of the form above.
 bool isValidDstRule(const char* rule);
