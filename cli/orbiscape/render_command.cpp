@@ -328,7 +328,7 @@ int renderCommand(int argc, char** argv) {
     if (request.fixedClouds) context.options.cloudsMode = 1;
 
     buildRandomTable(-1);
-    decideFebruaryLength(platform::currentTime());
+    decideFebruaryLength(context.now);
     std::string lastStatus;
     StatusWindow status{printStatus, &lastStatus};
     setStatusWindow(&status);

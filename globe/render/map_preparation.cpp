@@ -1,8 +1,6 @@
 #include "globe/render/map_preparation.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <cstdint>
 #include <string>
 
 #include "globe/clouds/cloud_map.h"
