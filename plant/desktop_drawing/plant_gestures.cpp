@@ -39,8 +39,8 @@ std::atomic<DWORD> queryThread{0};
 std::atomic<bool> queryAnswered{false};
 RECT queryAnswer{};
 
-// A plant answers for itself only in its own process's target, closing
-// another plant's dialog (possibly in another process) may take longer.
+// Closing another plant's dialog waits for that plant's process, which saves
+// the dialog's changes first.
 constexpr UINT kCloseDialogMilliseconds = 5000;
 
 constexpr COLORREF kHandleFrame = RGB(96, 96, 96);
@@ -63,13 +63,15 @@ POINT toScreen(HWND target, POINT point) {
     return point;
 }
 
-bool isOwnPlant(HWND plant) {
-    SharedDrawBlock* block = sharedBlock();
-    if (!block || !plant) return false;
-    const PlantList plants = ownPlants(*block);
+bool listed(const PlantList& plants, HWND plant) {
     for (std::uint32_t i = 0; i < plants.count; ++i)
         if (plants.plants[i] == plant) return true;
     return false;
+}
+
+bool isOwnPlant(HWND plant) {
+    SharedDrawBlock* block = sharedBlock();
+    return block && plant && listed(ownPlants(*block), plant);
 }
 
 // The plant of this process whose dialog is open, if any.
@@ -218,9 +220,10 @@ void onDoubleClick(HWND target, POINT point) {
     HWND plant = handleUnder(target, point) != EditHandle::None ? handlesPlant.load() : plantAt(point);
     SharedDrawBlock* block = sharedBlock();
     if (!plant || !block) return;
-    // The block holds one edit at a time: another plant's open dialog closes first.
+    // The block holds one edit at a time: another plant's open dialog closes
+    // first. Only a listed plant is asked; the field may name any window.
     HWND edited = readWindowField(block->editedPlant);
-    if (edited && edited != plant && IsWindow(edited)) {
+    if (edited && edited != plant && listed(livePlants(*block), edited)) {
         DWORD_PTR ignored = 0;
         SendMessageTimeoutA(edited, libraryMessage(), SH_CLOSE_DIALOG, 0, SMTO_NORMAL | SMTO_ABORTIFHUNG,
                             kCloseDialogMilliseconds, &ignored);
