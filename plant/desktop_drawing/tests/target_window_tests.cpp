@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "plant/desktop_drawing/tests/fake_plant.h"
@@ -226,6 +227,66 @@ TEST_F(TargetWindow, UpdatePaintsThePlantsThereBackToFrontWithTheRegion) {
     EXPECT_TRUE(showsColour(back.shapeCentre(), kLeaf));
 }
 
+TEST_F(TargetWindow, ARegionThatDoesNotFitTheBlockBecomesItsBoundingRectangle) {
+    FakePlant plant(RECT{100, 100, 700, 700}, kLeaf);
+    show(plant);
+    auto paintedRectangles = [] {
+        RGNDATAHEADER header;
+        std::memcpy(&header, Scenehook_SharedMem->paintRegion, sizeof header);
+        return header.nCount;
+    };
+    // Squares on a diagonal never merge: n of them are n rectangles,
+    // 32 + 16 n bytes of region data. 250 fit into 4096 bytes, 300 do not.
+    struct Case {
+        int squares;
+        DWORD rectangles;
+    } cases[] = {{100, 100}, {250, 250}, {300, 1}};
+    for (const Case& c : cases) {
+        const int paints = plant.paints;
+        for (int i = 0; i < c.squares; ++i) {
+            const RECT square{100 + 2 * i, 100 + 2 * i, 101 + 2 * i, 101 + 2 * i};
+            Scenehook_Update(&square);
+        }
+        ASSERT_TRUE(pumpUntil([&] { return plant.paints > paints; })) << c.squares;
+        EXPECT_EQ(paintedRectangles(), c.rectangles) << c.squares;
+        const POINT last = toTarget(POINT{100 + 2 * (c.squares - 1), 100 + 2 * (c.squares - 1)});
+        const POINT first = toTarget(POINT{100, 100});
+        EXPECT_EQ(plant.lastPaintBox, (RECT{first.x, first.y, last.x + 1, last.y + 1})) << c.squares;
+    }
+}
+
+TEST_F(TargetWindow, OtherThreadsUpdateAndUnregister) {
+    // The server's worker thread asks for repaints; the painting comes on the
+    // target's thread.
+    FakePlant plant(kRect, kLeaf);
+    HWND target = show(plant);
+    const int paints = plant.paints;
+    std::thread([&] { Scenehook_Update(&plant.rect); }).join();
+    EXPECT_TRUE(pumpUntil([&] { return plant.paints > paints; }));
+
+    // Only the target's own thread can destroy it: another thread's
+    // unregistering leaves that to it.
+    bool removed = false;
+    std::thread([&] { removed = Scenehook_Unregister(plant.window()) != FALSE; }).join();
+    EXPECT_TRUE(removed);
+    EXPECT_TRUE(pumpUntil([&] { return !IsWindow(target); }));
+}
+
+TEST_F(TargetWindow, ADisplayChangeRepaintsEverything) {
+    FakePlant plant(kRect, kLeaf);
+    HWND target = show(plant);
+    const int paints = plant.paints;
+    SendMessageA(target, WM_DISPLAYCHANGE, 32,
+                 MAKELPARAM(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)));
+    ASSERT_TRUE(pumpUntil([&] { return plant.paints > paints; }));
+    RECT whole;
+    GetClientRect(target, &whole);
+    EXPECT_EQ(plant.lastPaintBox, whole);
+    RECT rect;
+    GetWindowRect(target, &rect);
+    EXPECT_EQ(rect, virtualScreen());
+}
+
 TEST_F(TargetWindow, TheScreenShowsThePlantOverTheDesktopAndUnderWindows) {
     FakePlant plant(kRect, kLeaf);
     show(plant);
@@ -340,6 +401,12 @@ TEST_F(TargetWindow, AHandleResizesAtTheEditAspectWithinTheSizeLimits) {
         EXPECT_EQ(plant.rect, c.expected) << c.dx;
         EXPECT_EQ(Scenehook_SharedMem->editRect, c.expected) << "the edit rectangle is the plant's";
     }
+    // The frame between the handles moves the plant.
+    const int changes = plant.rectChanges;
+    const POINT frame{plant.rect.left + 1, plant.rect.top + 100};
+    drag(target, frame, POINT{frame.x - 20, frame.y + 10});
+    ASSERT_TRUE(pumpUntil([&] { return plant.rectChanges > changes; }));
+    EXPECT_EQ(plant.rect, (RECT{180, 210, 780, 1410}));
     EXPECT_EQ(plant.repaints, asked) << "an edited plant's rectangle is the edit rectangle";
     plant.closeDialog();
 }
