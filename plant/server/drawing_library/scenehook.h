@@ -30,28 +30,31 @@
 //     BitBlt(mask, SRCAND), then BitBlt(picture, SRCINVERT), at the plant
 //     rectangle's top-left converted to target coordinates;
 //     ReleaseDC(target, dc); DeleteObject(region); return 0.
-// Use lParam, not the block's target field: the field is shared by all
-// processes and names another one's target whenever that one was the last to
-// publish. Everything else the plant sends to "the target" (SH_EDIT_ENDED)
-// goes to the field.
+// The region holds while SH_PAINT runs (the library keeps other processes
+// from writing it meanwhile). Use lParam, not the block's target field: the
+// field is shared by all processes and names another one's target whenever
+// that one was the last to publish. Everything else the plant sends to "the
+// target" (SH_EDIT_ENDED) goes to the field.
 //
 // The block's target field: the target most recently created, painted on or
 // used to open a plant's dialog. A target destroyed by anything but the
 // library stays named there (a handle of a window that no longer exists) until
 // its own process re-creates it, so each server's once-a-second
 // IsWindow(windowFromStoredHandle(block->target)) test sees it and calls
-// Scenehook_Rehook; in a process whose target still lives, Rehook changes
-// nothing.
+// Scenehook_Rehook; in a process whose target still lives, Rehook leaves it
+// as it is.
 //
 // The mouse. A press on a plant pixel (SH_HITTEST, front to back) and a drag
 // moves that plant: the library writes the new rectangle into the edit
-// rectangle and sends SH_RECT_CHANGED; a plant never leaves the virtual screen
-// entirely. To learn the rectangle of a plant whose dialog is closed, the
-// library sends SH_REPAINT when the press comes, and takes the rectangle the
-// plant passes to Scenehook_Update while it handles it. A double-click sends
-// SH_OPEN_DIALOG. While the edited-plant field names a plant, its edit
-// rectangle shows sizing handles; dragging one resizes the plant at the edit
-// aspect within its SH_SIZE_LIMIT bounds. SH_EDIT_ENDED removes the handles.
+// rectangle and sends SH_RECT_CHANGED. A plant never leaves the virtual screen
+// entirely: the pixel it is held by and part of its rectangle stay on it. To
+// learn the rectangle of a plant whose dialog is closed, the library sends
+// SH_REPAINT when the press comes, and takes the rectangle the plant passes to
+// Scenehook_Update while it handles it. A double-click sends SH_OPEN_DIALOG.
+// While the edited-plant field names a plant, its edit rectangle shows sizing
+// handles; dragging one resizes the plant at the edit aspect within its
+// SH_SIZE_LIMIT bounds, dragging the frame between them moves it.
+// SH_EDIT_ENDED removes the handles.
 
 #include <windows.h>
 
