@@ -241,7 +241,7 @@ bool runSaverWindow(HINSTANCE instance, const SaverWindowSetup& setup) {
     windowClass.hInstance = instance;
     windowClass.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_SAVER));
     windowClass.lpszClassName = kSaverWindowClass;
-    if (!RegisterClassA(&windowClass)) return false;
+    if (!RegisterClassA(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
 
     auto state = std::make_unique<SaverState>(setup, instance);
     if (!createSaverWindow(instance, state.get())) return false;

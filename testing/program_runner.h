@@ -1,0 +1,85 @@
+#pragma once
+// Starts a built Windows program from a test and keeps an eye on it: its
+// process ends with the test at the latest.
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+namespace testing_support {
+
+// A path the build system gave as a Unix path is on Wine's drive Z:.
+inline std::string windowsPathOf(std::string path) {
+    if (!path.empty() && path[0] == '/') {
+        for (char& c : path)
+            if (c == '/') c = '\\';
+        path.insert(0, "Z:");
+    }
+    return path;
+}
+
+class RunningProgram {
+public:
+    // showCommand 0xFFFF: no show request (SW_SHOWDEFAULT).
+    RunningProgram(const std::string& program, const std::string& arguments, WORD showCommand = SW_SHOWNORMAL) {
+        std::string commandLine = "\"" + program + "\" " + arguments;
+        STARTUPINFOA startup{};
+        startup.cb = sizeof startup;
+        if (showCommand != 0xFFFF) {
+            startup.dwFlags = STARTF_USESHOWWINDOW;
+            startup.wShowWindow = showCommand;
+        }
+        started_ = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                                  &process_) != 0;
+    }
+    ~RunningProgram() {
+        if (!started_) return;
+        if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
+            TerminateProcess(process_.hProcess, 1);
+            WaitForSingleObject(process_.hProcess, 5000);
+        }
+        CloseHandle(process_.hThread);
+        CloseHandle(process_.hProcess);
+    }
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
+
+    bool started() const { return started_; }
+    bool waitForExit(DWORD milliseconds) {
+        return started_ && WaitForSingleObject(process_.hProcess, milliseconds) == WAIT_OBJECT_0;
+    }
+    bool running() { return started_ && WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT; }
+    DWORD processId() const { return process_.dwProcessId; }
+    DWORD exitCode() {
+        DWORD code = 0;
+        GetExitCodeProcess(process_.hProcess, &code);
+        return code;
+    }
+
+private:
+    bool started_ = false;
+    PROCESS_INFORMATION process_{};
+};
+
+// Polls every 50 ms until the condition holds or the time is up.
+inline bool waitUntil(const std::function<bool()>& condition, int milliseconds = 10000) {
+    for (int waited = 0; waited < milliseconds; waited += 50) {
+        if (condition()) return true;
+        Sleep(50);
+    }
+    return condition();
+}
+
+// The first top-level window of a class that belongs to the process.
+inline HWND processWindow(DWORD processId, const char* className) {
+    for (HWND window = FindWindowExA(nullptr, nullptr, className, nullptr); window;
+         window = FindWindowExA(nullptr, window, className, nullptr)) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == processId) return window;
+    }
+    return nullptr;
+}
+
+}  // namespace testing_support
