@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -96,6 +98,29 @@ struct DesktopSettings {
         chooseWallpaper(wallpaper);
     }
     bool operator==(const DesktopSettings&) const = default;
+
+    // From the "name=value" lines of the desktop probe program.
+    static DesktopSettings parse(const std::string& text) {
+        DesktopSettings settings;
+        std::size_t start = 0;
+        while (start < text.size()) {
+            std::size_t end = text.find('\n', start);
+            if (end == std::string::npos) end = text.size();
+            std::string line = text.substr(start, end - start);
+            start = end + 1;
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            std::size_t equals = line.find('=');
+            if (equals == std::string::npos) continue;
+            std::string name = line.substr(0, equals), value = line.substr(equals + 1);
+            if (name == "wallpaper") settings.wallpaper = value;
+            if (name == "screensaver") settings.screenSaver = value;
+            if (name == "timeout") settings.timeout = static_cast<UINT>(std::strtoul(value.c_str(), nullptr, 10));
+            if (name == "active") settings.screenSaverOn = value == "1";
+            for (std::size_t i = 0; i < std::size(kDesktopValues); ++i)
+                if (name == kDesktopValues[i]) settings.values[i] = value;
+        }
+        return settings;
+    }
 };
 
 }  // namespace testing_support
