@@ -92,13 +92,32 @@ inline std::string outputOf(const std::string& program) {
     return output;
 }
 
-// Polls every 50 ms until the condition holds or the time is up.
-inline bool waitUntil(const std::function<bool()>& condition, int milliseconds = 10000) {
-    for (int waited = 0; waited < milliseconds; waited += 50) {
-        if (condition()) return true;
-        Sleep(50);
+// Handles this thread's waiting messages for a while: windows of other
+// programs may send to the test's own windows (hidden ones included), and a
+// thread that only sleeps would hold them up.
+inline void pumpFor(DWORD milliseconds) {
+    const ULONGLONG end = GetTickCount64() + milliseconds;
+    for (;;) {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+        ULONGLONG now = GetTickCount64();
+        if (now >= end) return;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now), QS_ALLINPUT);
     }
-    return condition();
+}
+
+// Polls every 50 ms, handling messages meanwhile, until the condition holds
+// or the time (on the clock, the checks included) is up.
+inline bool waitUntil(const std::function<bool()>& condition, int milliseconds = 10000) {
+    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(milliseconds);
+    for (;;) {
+        if (condition()) return true;
+        if (GetTickCount64() >= deadline) return false;
+        pumpFor(50);
+    }
 }
 
 // The first top-level window of a class that belongs to the process.

@@ -241,11 +241,15 @@ TEST_F(ScreenSaverModule, ShowsThePictureCentredUntilAKeyAClickOrAMoveEndsIt) {
         EXPECT_TRUE(waitUntil([&] { return !started().empty(); })) << "the program was not asked for a picture";
         EXPECT_EQ(started(), startLine("-SCREEENSAVER"));
 
-        // A small move is a shaky desk, not a user.
+        // Small moves are a shaky desk, not a user.
         POINT at;
         GetCursorPos(&at);
-        sendMoveTo(at.x - 2, at.y - 1);
-        EXPECT_FALSE(saver.waitForExit(500)) << "ended on a move of two pixels";
+        // One at a time: waiting moves are merged into one.
+        for (POINT to : {POINT{at.x - 2, at.y - 1}, POINT{at.x, at.y - 2}, POINT{at.x - 1, at.y}}) {
+            sendMoveTo(to.x, to.y);
+            pumpFor(200);
+        }
+        EXPECT_TRUE(IsWindowVisible(window)) << "ended on moves of two pixels";
 
         SetForegroundWindow(window);
         c.end(window);
