@@ -7,6 +7,7 @@
 #include "common/program_support.h"
 #include "globe/app/app_state.h"
 #include "globe/app/command_line.h"
+#include "globe/app/desktop_outputs.h"
 #include "globe/app/main_dialog.h"
 #include "globe/app/settings_store.h"
 #include "globe/app/startup_steps.h"
@@ -117,6 +118,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
 
     app.startupError = writeStartImageIfNeeded();
     if (app.startupError == 0) {
+        recordProgramFolder(programDir);
         installDesktopOutputs();
         HWND dialog = createMainDialogWithRetries();
         if (!dialog) {

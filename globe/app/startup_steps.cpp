@@ -1,6 +1,7 @@
 #include "globe/app/startup_steps.h"
 
 #include "globe/app/app_state.h"
+#include "globe/app/desktop_outputs.h"
 #include "globe/app/main_dialog.h"
 #include "globe/app/map_progress_dialog.h"
 #include "globe/cities/city_database.h"
@@ -38,7 +39,7 @@ void connectRenderJobs() {
 
 void setRenderProgressSink(const ProgressSink* sink) { progressSink.store(sink); }
 
-void installDesktopOutputs() {}
+void installDesktopOutputs() { installDesktopOutputsAtStart(); }
 
 void requestFirstRenders() {
     renderRequested[OUTPUT_WALLPAPER].store(1);
@@ -51,6 +52,6 @@ void stopRenderJobs() { stopAllRenderJobs(100); }
 
 void startFirstCloudUpdate() {}
 
-void restoreUserDesktop() {}
+void restoreUserDesktop() { restoreUserOutputs(); }
 
 void removeTrayIcon() {}
