@@ -7,9 +7,10 @@
 #include <cstdio>
 #include <string>
 
-#include "plant/server/plant_file.h"
-#include "plant/server/plant_render.h"
-#include "plant/server/simulation.h"
+#include "plant/engine/plant_file.h"
+#include "plant/engine/plant_render.h"
+#include "plant/engine/plant_validate.h"
+#include "plant/engine/simulation.h"
 #include "platform/file.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "plant/server/plant_file.h"
-#include "plant/server/simulation.h"
-#include "plant/server/skeleton.h"
+#include "plant/engine/plant_file.h"
+#include "plant/engine/simulation.h"
+#include "plant/engine/skeleton.h"
 
 namespace {
 
@@ -36,4 +36,3 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (slot[i] != 0) __builtin_trap();
     return 0;
 }
-

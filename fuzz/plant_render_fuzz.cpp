@@ -6,10 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "plant/server/plant_file.h"
-#include "plant/server/plant_image.h"
-#include "plant/server/plant_render.h"
-#include "plant/server/simulation.h"
+#include "plant/engine/plant_file.h"
+#include "plant/engine/plant_image.h"
+#include "plant/engine/plant_render.h"
+#include "plant/engine/simulation.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Picture stored;
@@ -30,4 +30,3 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (drawing.mask.white(x, y) != (drawing.picture.pixel(x, y) == Rgb{0, 0, 0})) __builtin_trap();
     return 0;
 }
-

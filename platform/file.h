@@ -4,6 +4,7 @@
 // every handle shares read and write access, so a file one thread writes can
 // be read by another.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,6 +23,40 @@ enum class OpenMode {
 FileHandle openFile(const char* path, OpenMode mode);
 void closeFile(FileHandle file);
 
+// Owns an open file, so that it is closed on every path out of a scope.
+class File {
+public:
+    File() = default;
+    explicit File(FileHandle handle) : handle_(handle) {}
+    File(const char* path, OpenMode mode) : handle_(openFile(path, mode)) {}
+    ~File() { close(); }
+    File(File&& other) noexcept : handle_(other.release()) {}
+    File& operator=(File&& other) noexcept {
+        if (this != &other) {
+            close();
+            handle_ = other.release();
+        }
+        return *this;
+    }
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    FileHandle get() const { return handle_; }
+    explicit operator bool() const { return handle_ != kInvalidFile; }
+    FileHandle release() {
+        FileHandle handle = handle_;
+        handle_ = kInvalidFile;
+        return handle;
+    }
+    void close() {
+        if (handle_ != kInvalidFile) closeFile(handle_);
+        handle_ = kInvalidFile;
+    }
+
+private:
+    FileHandle handle_ = kInvalidFile;
+};
+
 // False when the position cannot be reached (negative, or the seek failed).
 bool seekFile(FileHandle file, std::int64_t position);
 // Bytes transferred, or -1 on failure.
@@ -35,6 +70,13 @@ std::int32_t writeFile(FileHandle file, const void* source, std::int32_t count);
 bool setEndOfFile(FileHandle file);
 // -1 when unknown.
 std::int64_t fileSize(FileHandle file);
+
+// Reads a whole file; false when it cannot be opened or read or is larger
+// than maxBytes.
+bool readWholeFile(const char* path, std::size_t maxBytes, std::vector<std::uint8_t>* bytes);
+// Creates or replaces a file with these bytes; a failed write leaves no file.
+enum class WholeFileWrite { Written, CannotCreate, WriteFailed };
+WholeFileWrite writeWholeFile(const char* path, const void* bytes, std::size_t size);
 
 bool fileExists(const char* path);
 bool deleteFile(const char* path);

@@ -17,8 +17,8 @@
 #include <string>
 
 #include "cli/leafkeeper-sim/render_options.h"
-#include "plant/server/plant_file.h"
-#include "plant/server/simulation.h"
+#include "plant/engine/plant_file.h"
+#include "plant/engine/simulation.h"
 
 namespace {
 
@@ -79,23 +79,46 @@ bool parse(int argc, char** argv, Options& o) {
         std::string arg = argv[i];
         auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
         const char* value = nullptr;
-        if (arg == "--acs") o.acs = true;
-        else if (arg == "--no-acs") o.noAcs = true;
-        else if (arg == "--types") o.types = true;
-        else if (arg == "--date") { if (!(value = next()) || !parseDate(value, o.startTime)) return false; o.setDate = true; }
-        else if (arg == "--refill") { if (!(value = next()) || !parseUnsigned(value, o.refillDays) || !o.refillDays) return false; }
-        else if (arg == "--save") o.save = true;
-        else if (arg == "--steps") { if (!(value = next()) || !parseUnsigned(value, o.steps)) return false; }
-        else if (arg == "--seed") { if (!(value = next()) || !parseUnsigned(value, o.seed)) return false; }
-        else if (arg == "--every") { if (!(value = next()) || !parseUnsigned(value, o.every)) return false; }
-        else if (arg == "--water") { if (!(value = next()) || !parseReal(value, o.water)) return false; o.setWater = true; }
-        else if (arg == "--fertilizer") { if (!(value = next()) || !parseReal(value, o.fertilizer)) return false; o.setFertilizer = true; }
-        else if (arg == "--light") { if (!(value = next()) || !parseReal(value, o.light)) return false; o.setLight = true; }
-        else if (arg == "--temperature") { if (!(value = next()) || !parseReal(value, o.temperature)) return false; o.setTemperature = true; }
-        else if (arg == "--output") { if (!(o.output = next())) return false; o.save = true; }
-        else if (int taken = parseRenderOption(argc, argv, i, o.render)) { if (taken < 0) return false; }
-        else if (!arg.empty() && arg[0] != '-' && !o.file) o.file = argv[i];
-        else return false;
+        if (arg == "--acs")
+            o.acs = true;
+        else if (arg == "--no-acs")
+            o.noAcs = true;
+        else if (arg == "--types")
+            o.types = true;
+        else if (arg == "--date") {
+            if (!(value = next()) || !parseDate(value, o.startTime)) return false;
+            o.setDate = true;
+        } else if (arg == "--refill") {
+            if (!(value = next()) || !parseUnsigned(value, o.refillDays) || !o.refillDays) return false;
+        } else if (arg == "--save")
+            o.save = true;
+        else if (arg == "--steps") {
+            if (!(value = next()) || !parseUnsigned(value, o.steps)) return false;
+        } else if (arg == "--seed") {
+            if (!(value = next()) || !parseUnsigned(value, o.seed)) return false;
+        } else if (arg == "--every") {
+            if (!(value = next()) || !parseUnsigned(value, o.every)) return false;
+        } else if (arg == "--water") {
+            if (!(value = next()) || !parseReal(value, o.water)) return false;
+            o.setWater = true;
+        } else if (arg == "--fertilizer") {
+            if (!(value = next()) || !parseReal(value, o.fertilizer)) return false;
+            o.setFertilizer = true;
+        } else if (arg == "--light") {
+            if (!(value = next()) || !parseReal(value, o.light)) return false;
+            o.setLight = true;
+        } else if (arg == "--temperature") {
+            if (!(value = next()) || !parseReal(value, o.temperature)) return false;
+            o.setTemperature = true;
+        } else if (arg == "--output") {
+            if (!(o.output = next())) return false;
+            o.save = true;
+        } else if (int taken = parseRenderOption(argc, argv, i, o.render)) {
+            if (taken < 0) return false;
+        } else if (!arg.empty() && arg[0] != '-' && !o.file)
+            o.file = argv[i];
+        else
+            return false;
     }
     return o.file != nullptr && o.steps <= 0xFFFFFFFFul;
 }

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "plant/server/bmp_writer.h"
-#include "plant/server/plant_render.h"
+#include "plant/engine/bmp_writer.h"
+#include "plant/engine/plant_render.h"
 #include "platform/clock.h"
 
 namespace {
@@ -28,11 +28,16 @@ bool parseScreen(const char* text, std::int32_t& width, std::int32_t& height) {
 
 const char* renderMessage(int result) {
     switch (result) {
-        case RENDER_STOPPED: return "stopped";
-        case RENDER_NO_MEMORY: return "out of memory";
-        case RENDER_NOTHING_TO_DRAW: return "nothing to draw";
-        case RENDER_TOO_LARGE: return "picture too large";
-        default: return "failed";
+        case RENDER_STOPPED:
+            return "stopped";
+        case RENDER_NO_MEMORY:
+            return "out of memory";
+        case RENDER_NOTHING_TO_DRAW:
+            return "nothing to draw";
+        case RENDER_TOO_LARGE:
+            return "picture too large";
+        default:
+            return "failed";
     }
 }
 

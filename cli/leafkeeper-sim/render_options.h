@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "plant/server/plant_file.h"
+#include "plant/engine/plant_file.h"
 
 struct RenderOptions {
     const char* output = nullptr;

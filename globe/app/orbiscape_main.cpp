@@ -8,6 +8,7 @@
 #include "common/program_support.h"
 #include "globe/app/app_state.h"
 #include "globe/app/command_line.h"
+#include "globe/app/desktop_outputs.h"
 #include "globe/app/main_dialog.h"
 #include "globe/app/map_progress_dialog.h"
 #include "globe/app/render_wiring.h"
@@ -81,6 +82,7 @@ int prepareMapFiles() {
 
 void shutDown() {
     stopAllRenderJobs(kShutdownWaitRounds);
+    restoreUserOutputs();
     clearRunningInstance(kOrbiscapeInstance);
     saveSettings();
     if (app.startupError != 0) showMessage(IDS_MAIN_WINDOW_FAILED, MB_ICONHAND, app.startupError);
@@ -132,6 +134,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
 
     app.startupError = writeStartImageIfNeeded();
     if (app.startupError == 0) {
+        // The screen saver finds the picture through the published folder.
+        recordProgramFolder(programSupport.programDir.c_str());
+        installDesktopOutputsAtStart();
         HWND dialog = createMainDialogWithRetries();
         if (!dialog) {
             app.startupError = kErrorMainDialog;

@@ -13,13 +13,6 @@ using testing_support::TempFolder;
 
 namespace {
 
-class OpenFile {
-public:
-    OpenFile(const std::string& path, OpenMode mode) : handle(openFile(path.c_str(), mode)) {}
-    ~OpenFile() { closeFile(handle); }
-    FileHandle handle;
-};
-
 std::string readAll(FileHandle file) {
     std::string bytes(static_cast<size_t>(fileSize(file)), '\0');
     EXPECT_TRUE(seekFile(file, 0));
@@ -30,6 +23,44 @@ std::string readAll(FileHandle file) {
 
 }  // namespace
 
+TEST(PlatformFile, TheOwnerClosesOnceAndHandsOverOnMove) {
+    TempFolder folder;
+    const std::string path = folder.file("owned");
+    {
+        File created(path.c_str(), OpenMode::CreateTruncate);
+        ASSERT_TRUE(created);
+        ASSERT_EQ(writeFile(created.get(), "ab", 2), 2);
+        File moved = std::move(created);
+        EXPECT_FALSE(created);
+        ASSERT_TRUE(moved);
+        EXPECT_EQ(readAll(moved.get()), "ab") << "the handle itself moved, still open";
+        created = std::move(moved);
+        EXPECT_TRUE(created);
+#ifdef _WIN32
+        EXPECT_FALSE(deleteFile(path.c_str())) << "still open";
+#endif
+    }
+    EXPECT_TRUE(deleteFile(path.c_str())) << "closed when its owner went";
+    File missing(path.c_str(), OpenMode::Read);
+    EXPECT_FALSE(missing);
+}
+
+TEST(PlatformFile, WholeFilesReadBackAndRefuseWhatIsTooLarge) {
+    TempFolder folder;
+    const std::string path = folder.file("whole");
+    const std::string text = "three\nlines\nhere";
+    ASSERT_EQ(writeWholeFile(path.c_str(), text.data(), text.size()), WholeFileWrite::Written);
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(readWholeFile(path.c_str(), text.size(), &bytes));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), text);
+    EXPECT_FALSE(readWholeFile(path.c_str(), text.size() - 1, &bytes)) << "one byte over the limit";
+    EXPECT_FALSE(readWholeFile(folder.file("missing").c_str(), 100, &bytes));
+    EXPECT_EQ(writeWholeFile(folder.file("no/such/folder").c_str(), "x", 1), WholeFileWrite::CannotCreate);
+    ASSERT_EQ(writeWholeFile(path.c_str(), "", 0), WholeFileWrite::Written) << "replaces, down to nothing";
+    ASSERT_TRUE(readWholeFile(path.c_str(), 100, &bytes));
+    EXPECT_TRUE(bytes.empty());
+}
+
 TEST(PlatformFile, ReadModeNeedsAnExistingFile) {
     TempFolder folder;
     EXPECT_EQ(openFile(folder.file("missing").c_str(), OpenMode::Read), kInvalidFile);
@@ -39,64 +70,64 @@ TEST(PlatformFile, ReadModeNeedsAnExistingFile) {
 TEST(PlatformFile, ReadWriteKeepCreatesOrKeepsContents) {
     TempFolder folder;
     {
-        OpenFile created(folder.file("a.bin"), OpenMode::ReadWriteKeep);
-        ASSERT_NE(created.handle, kInvalidFile);
-        EXPECT_EQ(fileSize(created.handle), 0);
-        EXPECT_EQ(writeFile(created.handle, "abcdef", 6), 6);
+        File created(folder.file("a.bin").c_str(), OpenMode::ReadWriteKeep);
+        ASSERT_NE(created.get(), kInvalidFile);
+        EXPECT_EQ(fileSize(created.get()), 0);
+        EXPECT_EQ(writeFile(created.get(), "abcdef", 6), 6);
     }
-    OpenFile reopened(folder.file("a.bin"), OpenMode::ReadWriteKeep);
-    ASSERT_NE(reopened.handle, kInvalidFile);
-    EXPECT_EQ(readAll(reopened.handle), "abcdef");
+    File reopened(folder.file("a.bin").c_str(), OpenMode::ReadWriteKeep);
+    ASSERT_NE(reopened.get(), kInvalidFile);
+    EXPECT_EQ(readAll(reopened.get()), "abcdef");
     // Writing at the start overwrites without shortening the file.
-    ASSERT_TRUE(seekFile(reopened.handle, 0));
-    EXPECT_EQ(writeFile(reopened.handle, "XY", 2), 2);
-    EXPECT_EQ(readAll(reopened.handle), "XYcdef");
+    ASSERT_TRUE(seekFile(reopened.get(), 0));
+    EXPECT_EQ(writeFile(reopened.get(), "XY", 2), 2);
+    EXPECT_EQ(readAll(reopened.get()), "XYcdef");
 }
 
 TEST(PlatformFile, CreateTruncateEmptiesAnExistingFile) {
     TempFolder folder;
     folder.write("a.bin", "old contents");
-    OpenFile file(folder.file("a.bin"), OpenMode::CreateTruncate);
-    ASSERT_NE(file.handle, kInvalidFile);
-    EXPECT_EQ(fileSize(file.handle), 0);
+    File file(folder.file("a.bin").c_str(), OpenMode::CreateTruncate);
+    ASSERT_NE(file.get(), kInvalidFile);
+    EXPECT_EQ(fileSize(file.get()), 0);
 }
 
 TEST(PlatformFile, SetEndOfFileCutsAtTheCurrentPosition) {
     TempFolder folder;
     folder.write("a.bin", "0123456789");
-    OpenFile file(folder.file("a.bin"), OpenMode::ReadWriteKeep);
-    ASSERT_TRUE(seekFile(file.handle, 4));
-    ASSERT_TRUE(setEndOfFile(file.handle));
-    EXPECT_EQ(readAll(file.handle), "0123");
+    File file(folder.file("a.bin").c_str(), OpenMode::ReadWriteKeep);
+    ASSERT_TRUE(seekFile(file.get(), 4));
+    ASSERT_TRUE(setEndOfFile(file.get()));
+    EXPECT_EQ(readAll(file.get()), "0123");
     // Past the end extends the file with zeros.
-    ASSERT_TRUE(seekFile(file.handle, 6));
-    ASSERT_TRUE(setEndOfFile(file.handle));
-    EXPECT_EQ(readAll(file.handle), std::string("0123\0\0", 6));
+    ASSERT_TRUE(seekFile(file.get(), 6));
+    ASSERT_TRUE(setEndOfFile(file.get()));
+    EXPECT_EQ(readAll(file.get()), std::string("0123\0\0", 6));
 }
 
 TEST(PlatformFile, SeekRefusesNegativePositionsAndReadStopsAtTheEnd) {
     TempFolder folder;
     folder.write("a.bin", "abc");
-    OpenFile file(folder.file("a.bin"), OpenMode::Read);
-    EXPECT_FALSE(seekFile(file.handle, -1));
-    ASSERT_TRUE(seekFile(file.handle, 1));
+    File file(folder.file("a.bin").c_str(), OpenMode::Read);
+    EXPECT_FALSE(seekFile(file.get(), -1));
+    ASSERT_TRUE(seekFile(file.get(), 1));
     char buffer[8] = {};
-    EXPECT_EQ(readFile(file.handle, buffer, 8), 2);
+    EXPECT_EQ(readFile(file.get(), buffer, 8), 2);
     EXPECT_EQ(std::string(buffer, 2), "bc");
-    EXPECT_EQ(readFile(file.handle, buffer, 8), 0);
+    EXPECT_EQ(readFile(file.get(), buffer, 8), 0);
 }
 
 // A render writes its image while a preview reads it through another handle.
 TEST(PlatformFile, AWriterAndReadersShareTheFile) {
     TempFolder folder;
-    OpenFile writer(folder.file("shared.bmp"), OpenMode::ReadWriteKeep);
-    ASSERT_NE(writer.handle, kInvalidFile);
-    ASSERT_EQ(writeFile(writer.handle, "pixels", 6), 6);
-    OpenFile reader(folder.file("shared.bmp"), OpenMode::Read);
-    ASSERT_NE(reader.handle, kInvalidFile);
-    EXPECT_EQ(readAll(reader.handle), "pixels");
-    OpenFile secondWriter(folder.file("shared.bmp"), OpenMode::ReadWriteKeep);
-    EXPECT_NE(secondWriter.handle, kInvalidFile);
+    File writer(folder.file("shared.bmp").c_str(), OpenMode::ReadWriteKeep);
+    ASSERT_NE(writer.get(), kInvalidFile);
+    ASSERT_EQ(writeFile(writer.get(), "pixels", 6), 6);
+    File reader(folder.file("shared.bmp").c_str(), OpenMode::Read);
+    ASSERT_NE(reader.get(), kInvalidFile);
+    EXPECT_EQ(readAll(reader.get()), "pixels");
+    File secondWriter((folder.file("shared.bmp")).c_str(), OpenMode::ReadWriteKeep);
+    EXPECT_NE(secondWriter.get(), kInvalidFile);
 }
 
 TEST(PlatformFile, CopyReplacesTheDestination) {
@@ -182,15 +213,15 @@ TEST(PlatformFile, ExecutableFolderEndsInASeparator) {
 TEST(PlatformFile, ReadFileAtReadsWhereItIsToldWithoutASeek) {
     TempFolder folder;
     folder.write("a.bin", "0123456789");
-    OpenFile file(folder.file("a.bin"), OpenMode::Read);
-    ASSERT_NE(file.handle, kInvalidFile);
+    File file(folder.file("a.bin").c_str(), OpenMode::Read);
+    ASSERT_NE(file.get(), kInvalidFile);
     char buffer[8] = {};
-    EXPECT_EQ(readFileAt(file.handle, 7, buffer, 3), 3);
+    EXPECT_EQ(readFileAt(file.get(), 7, buffer, 3), 3);
     EXPECT_EQ(std::string(buffer, 3), "789");
-    EXPECT_EQ(readFileAt(file.handle, 2, buffer, 4), 4);
+    EXPECT_EQ(readFileAt(file.get(), 2, buffer, 4), 4);
     EXPECT_EQ(std::string(buffer, 4), "2345");
-    EXPECT_EQ(readFileAt(file.handle, 8, buffer, 8), 2);   // cut at the end
-    EXPECT_EQ(readFileAt(file.handle, 10, buffer, 4), 0);  // at the end
-    EXPECT_EQ(readFileAt(file.handle, 50, buffer, 4), 0);  // past it
-    EXPECT_EQ(readFileAt(file.handle, -1, buffer, 4), -1);
+    EXPECT_EQ(readFileAt(file.get(), 8, buffer, 8), 2);   // cut at the end
+    EXPECT_EQ(readFileAt(file.get(), 10, buffer, 4), 0);  // at the end
+    EXPECT_EQ(readFileAt(file.get(), 50, buffer, 4), 0);  // past it
+    EXPECT_EQ(readFileAt(file.get(), -1, buffer, 4), -1);
 }

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/ico_format.h"
+
 namespace {
 
 struct Bgra {
@@ -77,44 +79,21 @@ std::vector<Bgra> drawGlobe(int size) {
     return pixels;
 }
 
-void put16(std::vector<std::uint8_t>& out, unsigned v) {
-    out.push_back(v & 0xFF);
-    out.push_back((v >> 8) & 0xFF);
-}
-void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
-
-// One icon image: BITMAPINFOHEADER (height doubled for the AND mask), the
-// pixels bottom-up, then the 1-bit AND mask with rows padded to 4 bytes.
-std::vector<std::uint8_t> iconImage(int size) {
+// One 32-bit icon image with alpha; the AND mask marks the fully transparent pixels.
+IconImage iconImage(int size) {
     std::vector<Bgra> pixels = drawGlobe(size);
-    std::vector<std::uint8_t> out;
-    put32(out, 40);
-    put32(out, size);
-    put32(out, size * 2);
-    put16(out, 1);
-    put16(out, 32);
-    put32(out, 0);
-    int maskStride = ((size + 31) / 32) * 4;
-    put32(out, size * size * 4 + maskStride * size);
-    put32(out, 0);
-    put32(out, 0);
-    put32(out, 0);
-    put32(out, 0);
-    for (int y = size - 1; y >= 0; --y)
+    IconImage image;
+    image.size = size;
+    image.bitCount = 32;
+    const int maskStride = iconRowBytes(size, 1);
+    image.maskRows.assign(static_cast<size_t>(maskStride) * size, 0);
+    for (int y = size - 1, row = 0; y >= 0; --y, ++row)
         for (int x = 0; x < size; ++x) {
             const Bgra& p = pixels[static_cast<size_t>(y) * size + x];
-            out.insert(out.end(), {p.b, p.g, p.r, p.a});
+            image.colourRows.insert(image.colourRows.end(), {p.b, p.g, p.r, p.a});
+            if (p.a == 0) image.maskRows[static_cast<size_t>(row) * maskStride + x / 8] |= 0x80 >> (x % 8);
         }
-    for (int y = size - 1; y >= 0; --y) {
-        std::vector<std::uint8_t> row(maskStride, 0);
-        for (int x = 0; x < size; ++x)
-            if (pixels[static_cast<size_t>(y) * size + x].a == 0) row[x / 8] |= 0x80 >> (x % 8);
-        out.insert(out.end(), row.begin(), row.end());
-    }
-    return out;
+    return image;
 }
 
 }  // namespace
@@ -124,26 +103,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: icon_maker OUT.ico\n");
         return 2;
     }
-    const int sizes[] = {16, 32, 48};
-    std::vector<std::vector<std::uint8_t>> images;
-    for (int size : sizes) images.push_back(iconImage(size));
-    std::vector<std::uint8_t> file;
-    put16(file, 0);
-    put16(file, 1);
-    put16(file, static_cast<unsigned>(images.size()));
-    std::uint32_t offset = 6 + 16 * static_cast<std::uint32_t>(images.size());
-    for (size_t i = 0; i < images.size(); ++i) {
-        file.push_back(static_cast<std::uint8_t>(sizes[i]));
-        file.push_back(static_cast<std::uint8_t>(sizes[i]));
-        file.push_back(0);
-        file.push_back(0);
-        put16(file, 1);
-        put16(file, 32);
-        put32(file, static_cast<std::uint32_t>(images[i].size()));
-        put32(file, offset);
-        offset += static_cast<std::uint32_t>(images[i].size());
-    }
-    for (const auto& image : images) file.insert(file.end(), image.begin(), image.end());
+    std::vector<IconImage> images;
+    for (int size : {16, 32, 48}) images.push_back(iconImage(size));
+    std::vector<std::uint8_t> file = icoFileBytes(images);
     FILE* out = std::fopen(argv[1], "wb");
     if (!out) {
         std::perror(argv[1]);

@@ -14,6 +14,7 @@
 
 #include "globe/engine/map_file.h"
 #include "globe/engine/map_package.h"
+#include "platform/file.h"
 #include "platform/image_codec.h"
 #include "platform/image_encoder.h"
 #include "raster.h"

@@ -3,15 +3,9 @@
 #include <cstring>
 #include <map>
 
-namespace {
+#include "base/ico_format.h"
 
-void put16(std::vector<std::uint8_t>& out, std::uint16_t v) {
-    out.push_back(static_cast<std::uint8_t>(v));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
+namespace {
 
 bool parseColour(const std::string& text, std::uint8_t rgb[3]) {
     if (text.size() != 7 || text[0] != '#') return false;
@@ -62,44 +56,18 @@ bool buildIcon(const nlohmann::json& d, std::vector<std::uint8_t>& icon, std::st
             pixels[y][x] = found->second;
         }
     }
-    icon.clear();
-    const std::uint32_t imageBytes = 40 + 1024 + 32 * 32 + 32 * 4;
-    put16(icon, 0);
-    put16(icon, 1);
-    put16(icon, 1);
-    icon.push_back(32);
-    icon.push_back(32);
-    icon.push_back(0);  // 256 colours
-    icon.push_back(0);
-    put16(icon, 1);
-    put16(icon, 8);
-    put32(icon, imageBytes);
-    put32(icon, 22);
-    put32(icon, 40);
-    put32(icon, 32);
-    put32(icon, 64);  // colour rows and mask rows
-    put16(icon, 1);
-    put16(icon, 8);
-    put32(icon, 0);
-    put32(icon, 32 * 32 + 32 * 4);
-    put32(icon, 0);
-    put32(icon, 0);
-    put32(icon, 0);
-    put32(icon, 0);
-    for (auto& c : palette) {
-        icon.push_back(c[2]);
-        icon.push_back(c[1]);
-        icon.push_back(c[0]);
-        icon.push_back(0);
-    }
-    for (int y = 31; y >= 0; --y)
-        for (int x = 0; x < 32; ++x) icon.push_back(pixels[y][x]);
+    IconImage image;
+    image.size = 32;
+    image.bitCount = 8;
+    for (auto& c : palette) image.palette.insert(image.palette.end(), {c[2], c[1], c[0], 0});
+    for (int y = 31; y >= 0; --y) image.colourRows.insert(image.colourRows.end(), pixels[y], pixels[y] + 32);
     for (int y = 31; y >= 0; --y)
         for (int byte = 0; byte < 4; ++byte) {
             std::uint8_t bits = 0;
             for (int b = 0; b < 8; ++b)
                 if (pixels[y][byte * 8 + b] == 0) bits |= static_cast<std::uint8_t>(0x80 >> b);
-            icon.push_back(bits);
+            image.maskRows.push_back(bits);
         }
+    icon = icoFileBytes({image});
     return icon.size() == kIconFileBytes;
 }

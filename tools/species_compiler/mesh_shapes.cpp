@@ -47,7 +47,8 @@ public:
         used_.insert(key);
         if (!d_.contains(key)) return fallback;
         std::vector<double> out;
-        if (!d_[key].is_array() || d_[key].size() < 2) return fail(std::string(key) + " must list two or more numbers"), fallback;
+        if (!d_[key].is_array() || d_[key].size() < 2)
+            return fail(std::string(key) + " must list two or more numbers"), fallback;
         for (const json& v : d_[key]) {
             if (!v.is_number()) return fail(std::string(key) + " must list numbers"), fallback;
             out.push_back(v.get<double>());
@@ -255,8 +256,10 @@ bool buildShape(const nlohmann::json& description, ShapeMesh& mesh, std::string&
         return false;
     }
     static const std::pair<const char*, std::function<void(Shape&)>> shapes[] = {
-        {"cylinder", cylinder}, {"blade", [](Shape& s) { blade(s); }}, {"thickLeaf", thickLeaf},
-        {"flowerHead", flowerHead}, {"disc", disc}, {"pot", pot}, {"saucer", saucer}};
+        {"cylinder", cylinder},   {"blade", [](Shape& s) { blade(s); }},
+        {"thickLeaf", thickLeaf}, {"flowerHead", flowerHead},
+        {"disc", disc},           {"pot", pot},
+        {"saucer", saucer}};
     std::string name = description["shape"].get<std::string>();
     Shape s(description, mesh);
     for (const auto& shape : shapes)

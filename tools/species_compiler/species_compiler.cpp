@@ -1,24 +1,20 @@
-// species_compiler DESCRIPTION.json OUTPUT.PLT
-// Compiles a readable species description (data/plants/README.md) into a
-// plant file: header defaults, species data and the plant's first body.
+#include "tools/species_compiler/species_compiler.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "plant/server/plant_file.h"
-#include "plant/server/simulation.h"
-#include "plant/server/skeleton.h"
-#include "plant/server/species_builder.h"
-#include "plant/server/species_records.h"
+#include "plant/engine/curve.h"
+#include "plant/engine/plant_file.h"
+#include "plant/engine/plant_validate.h"
+#include "plant/engine/simulation.h"
+#include "plant/engine/skeleton.h"
+#include "plant/engine/species_builder.h"
+#include "plant/engine/species_records.h"
 #include "tools/species_compiler/icon_file.h"
 #include "tools/species_compiler/mesh_shapes.h"
 
@@ -31,7 +27,7 @@ class Compiler {
 public:
     explicit Compiler(const json& d) : d_(d) {}
 
-    bool run(const std::string& outputPath) {
+    bool run(std::vector<std::uint8_t>& plantFile) {
         if (!d_.is_object()) return fail("the description must be a JSON object");
         header();
         if (!error_.empty()) return false;
@@ -45,7 +41,7 @@ public:
         nodeTypes();
         environment();
         if (!error_.empty()) return false;
-        return body(outputPath);
+        return body(plantFile);
     }
     const std::string& error() const { return error_; }
 
@@ -108,7 +104,8 @@ private:
     std::uint32_t lookup(const std::map<std::string, std::uint32_t>& table, const json& name, const char* what) {
         if (!name.is_string()) return fail(std::string(what) + " must be named"), 0;
         auto found = table.find(name.get<std::string>());
-        if (found == table.end()) return fail(std::string("unknown ") + what + " \"" + name.get<std::string>() + "\""), 0;
+        if (found == table.end())
+            return fail(std::string("unknown ") + what + " \"" + name.get<std::string>() + "\""), 0;
         return found->second;
     }
 
@@ -141,7 +138,8 @@ private:
             Curve head = builder_.read<Curve>(plain);
             std::vector<CurvePoint> points(static_cast<std::size_t>(head.pointCount));
             for (std::size_t i = 0; i < points.size(); ++i)
-                points[i] = builder_.read<CurvePoint>(plain + sizeof(Curve) + static_cast<std::uint32_t>(i * sizeof(CurvePoint)));
+                points[i] = builder_.read<CurvePoint>(plain + sizeof(Curve) +
+                                                      static_cast<std::uint32_t>(i * sizeof(CurvePoint)));
             if (r[2].get<double>() <= r[1].get<double>()) return fail("a repeated stretch must not be empty"), 0;
             return builder_.addCurve(points, r[0].get<double>(), r[1].get<double>(), r[2].get<double>());
         }
@@ -243,9 +241,12 @@ private:
         if (const json* icon = field(d_, "icon")) {
             std::vector<std::uint8_t> bytes;
             std::string iconError;
-            if (!buildIcon(*icon, bytes, iconError)) fail("icon: " + iconError);
-            else if (bytes.size() > kPlantIconBytes) fail("the icon exceeds 2240 bytes");
-            else std::memcpy(p.icon, bytes.data(), bytes.size());
+            if (!buildIcon(*icon, bytes, iconError))
+                fail("icon: " + iconError);
+            else if (bytes.size() > kPlantIconBytes)
+                fail("the icon exceeds 2240 bytes");
+            else
+                std::memcpy(p.icon, bytes.data(), bytes.size());
         }
         context_.clear();
     }
@@ -263,7 +264,8 @@ private:
         unsigned r, g, b, w = 100;
         int used = 0;
         if (s.size() >= 7 && std::sscanf(s.c_str(), "#%02x%02x%02x%n", &r, &g, &b, &used) == 3) {
-            if (static_cast<std::size_t>(used) < s.size() && std::sscanf(s.c_str() + used, "/%u", &w) != 1) return false;
+            if (static_cast<std::size_t>(used) < s.size() && std::sscanf(s.c_str() + used, "/%u", &w) != 1)
+                return false;
             if (w > 100) return false;
             key = {static_cast<std::uint8_t>(w), static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(g),
                    static_cast<std::uint8_t>(r)};
@@ -287,8 +289,10 @@ private:
                 keyOffsets.push_back(builder_.add(key));
             }
             ColourSource source{static_cast<std::uint32_t>(keyOffsets.size()), {}};
-            if (field(c, "position", false)) source.position = compactField(c, "position");
-            else source.position = {builder_.addCurve({{0.0, 0.0}}), 1, 1};
+            if (field(c, "position", false))
+                source.position = compactField(c, "position");
+            else
+                source.position = {builder_.addCurve({{0.0, 0.0}}), 1, 1};
             checkKeys(c);
             colours_[name] = builder_.add(source);
             builder_.appendUnaligned(keyOffsets.data(), keyOffsets.size() * 4);
@@ -300,9 +304,9 @@ private:
             context_ = "material " + name;
             Material material{};
             const char* roles[] = {"front", "back", "lowMoisture", "highMoisture", "lowNutrient", "highNutrient"};
-            std::uint32_t* fill[] = {&material.frontColour,        &material.backColour,
-                                     &material.lowMoistureColour,  &material.highMoistureColour,
-                                     &material.lowNutrientColour,  &material.highNutrientColour};
+            std::uint32_t* fill[] = {&material.frontColour,       &material.backColour,
+                                     &material.lowMoistureColour, &material.highMoistureColour,
+                                     &material.lowNutrientColour, &material.highNutrientColour};
             std::uint32_t* edge[] = {&material.edgeFrontColour,       &material.edgeBackColour,
                                      &material.edgeLowMoistureColour, &material.edgeHighMoistureColour,
                                      &material.edgeLowNutrientColour, &material.edgeHighNutrientColour};
@@ -380,7 +384,8 @@ private:
             record.columns = static_cast<std::uint32_t>((*grid)[0].size());
             std::vector<std::uint32_t> entries;
             for (const json& row : *grid) {
-                if (!row.is_array() || row.size() != record.columns) fail("every row needs the same number of meshes");
+                if (!row.is_array() || row.size() != record.columns)
+                    fail("every row needs the same number of meshes");
                 else
                     for (const json& mesh : row) entries.push_back(lookup(meshes_, mesh, "mesh"));
             }
@@ -393,7 +398,8 @@ private:
             std::vector<std::uint32_t> table;
             if (const json* mix = field(a, "mix")) {
                 // Rows of [base weight, moisture share] pairs, one row per nutrient position.
-                if (!mix->is_array() || mix->empty()) fail("mix is a list of rows");
+                if (!mix->is_array() || mix->empty())
+                    fail("mix is a list of rows");
                 else {
                     record.mixWidth = static_cast<std::uint32_t>((*mix)[0].size());
                     for (const json& row : *mix) {
@@ -402,8 +408,9 @@ private:
                             break;
                         }
                         for (const json& e : row) {
-                            if (!e.is_array() || e.size() != 2 || !e[0].is_number_unsigned() || !e[1].is_number_unsigned() ||
-                                e[0].get<unsigned>() > 100 || e[1].get<unsigned>() > 100) {
+                            if (!e.is_array() || e.size() != 2 || !e[0].is_number_unsigned() ||
+                                !e[1].is_number_unsigned() || e[0].get<unsigned>() > 100 ||
+                                e[1].get<unsigned>() > 100) {
                                 fail("mix entries are [base weight 0..100, moisture share 0..100]");
                                 break;
                             }
@@ -444,7 +451,8 @@ private:
             json& c = classStore_[name] = mergedClass(name);
             c.erase("abstract");
             OrganClass u{};
-            if (const json* a = field(c, "appearance")) u.appearance = static_cast<std::int32_t>(lookup(appearances_, *a, "appearance"));
+            if (const json* a = field(c, "appearance"))
+                u.appearance = static_cast<std::int32_t>(lookup(appearances_, *a, "appearance"));
             auto width = range(c, "widthFactor"), length = range(c, "lengthFactor");
             u.widthFactorMin = width.first;
             u.widthFactorMax = width.second;
@@ -486,7 +494,8 @@ private:
                 down = (*v)[0].get<double>();
                 up = (*v)[1].get<double>();
                 spread = (*v)[2].get<double>();
-                if (down > 0 || up < 0) fail(std::string(key) + ": the falling rate is negative, the rising one positive");
+                if (down > 0 || up < 0)
+                    fail(std::string(key) + ": the falling rate is negative, the rising one positive");
             };
             threeNumbers("moistureRates", u.moistureRateDown, u.moistureRateUp, u.moistureRateSpread);
             threeNumbers("nutrientRates", u.nutrientRateDown, u.nutrientRateUp, u.nutrientRateSpread);
@@ -584,9 +593,11 @@ private:
                     }
                     rule.maxChildren = static_cast<std::uint8_t>(number(r, "maxChildren", NAN, 0, 127));
                     rule.chanceByDevelopment = curveField(r, "chance");
-                    if (const json* q = field(r, "placement")) rule.placement = static_cast<std::int32_t>(lookup(placements_, *q, "placement"));
+                    if (const json* q = field(r, "placement"))
+                        rule.placement = static_cast<std::int32_t>(lookup(placements_, *q, "placement"));
                     checkKeys(r);
-                    builder_.patch(offset + kNodeTypeRulesOffset + static_cast<std::uint32_t>(i * sizeof(ChildRule)), rule);
+                    builder_.patch(offset + kNodeTypeRulesOffset + static_cast<std::uint32_t>(i * sizeof(ChildRule)),
+                                   rule);
                 }
             }
             checkKeys(t);
@@ -598,8 +609,9 @@ private:
         const json* e = field(d_, "environment");
         if (!e) return;
         CurveRef refs[8];
-        const char* keys[8] = {"waterUseByCount", "waterUseByTemperature", "fertilizerUseByCount", "seasonCurve",
-                               "growthByTemperature", "growthByLight", "moistureByWater", "nutrientByFertilizer"};
+        const char* keys[8] = {"waterUseByCount", "waterUseByTemperature", "fertilizerUseByCount",
+                               "seasonCurve",     "growthByTemperature",   "growthByLight",
+                               "moistureByWater", "nutrientByFertilizer"};
         for (int i = 0; i < 8; ++i) refs[i] = curveField(*e, keys[i]);
         checkKeys(*e);
         PlantHeader& h = builder_.header();
@@ -616,15 +628,15 @@ private:
 
     // The first body: the root and the listed nodes, each counted by the
     // first rule of its parent's type that makes its type.
-    bool body(const std::string& outputPath) {
+    bool body(std::vector<std::uint8_t>& plantFile) {
         context_ = "body";
         const json* list = field(d_, "body");
         if (!list || !list->is_array()) return fail("body lists the first nodes");
         std::vector<std::uint8_t> header = builder_.finish();
         Plant plant;
-        plant.fileName = outputPath;
         std::vector<PlantNode> nodes(1 + list->size());
-        std::vector<std::vector<std::int8_t>> counts(nodes.size(), std::vector<std::int8_t>(recordSize_ - kPlantNodeFixedBytes));
+        std::vector<std::vector<std::int8_t>> counts(nodes.size(),
+                                                     std::vector<std::int8_t>(recordSize_ - kPlantNodeFixedBytes));
         std::vector<std::string> types(nodes.size());
         PlantNode& root = nodes[0];
         root.parent = -1;
@@ -688,7 +700,7 @@ private:
         // The same checks as every program that loads the file.
         if (!validatePlantData(plant)) return fail("the compiled plant breaks the plant file's limits");
         refreshFrames(plant);
-        if (savePlantFile(plant, nullptr) != PLANT_SAVE_OK) return fail("cannot write " + outputPath);
+        plantFile = savePlantMemory(plant);
         return true;
     }
 
@@ -708,37 +720,29 @@ private:
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: species_compiler DESCRIPTION.json OUTPUT.PLT\n");
-        return 2;
-    }
-    std::ifstream in(argv[1], std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "species_compiler: cannot read %s\n", argv[1]);
-        return 1;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    json description = json::parse(text.str(), nullptr, false, true);
-    if (description.is_discarded()) {
-        std::fprintf(stderr, "species_compiler: %s is not valid JSON\n", argv[1]);
-        return 1;
-    }
+bool compileSpecies(const nlohmann::json& description, std::vector<std::uint8_t>& plantFile, std::string& error) {
+    plantFile.clear();
+    error.clear();
     Compiler compiler(description);
-    bool compiled = false;
-    std::string error;
     try {
-        compiled = compiler.run(argv[2]);
+        if (compiler.run(plantFile)) return true;
         error = compiler.error();
-    } catch (const json::exception& e) {
+    } catch (const nlohmann::json::exception& e) {
         // A value of the wrong JSON type somewhere the reader did not check.
         error = e.what();
     }
-    if (!compiled) {
-        std::fprintf(stderr, "species_compiler: %s: %s\n", argv[1], error.c_str());
-        std::remove(argv[2]);
-        return 1;
+    plantFile.clear();
+    return false;
+}
+
+bool compileSpeciesText(std::string_view text, std::vector<std::uint8_t>& plantFile, std::string& error) {
+    nlohmann::json description;
+    try {
+        description = nlohmann::json::parse(text, nullptr, true, true);
+    } catch (const nlohmann::json::parse_error& e) {
+        plantFile.clear();
+        error = std::string("not valid JSON: ") + e.what();
+        return false;
     }
-    return 0;
+    return compileSpecies(description, plantFile, error);
 }
