@@ -12,7 +12,7 @@
 namespace {
 
 ViewSettings frameView(std::uint8_t projection, double zoom) {
-    ViewSettings s = mapPreviewDefaults;
+    ViewSettings s = defaultMapPreviewSettings();
     s.projection = projection;
     s.viewMode = VIEW_SELECTED_AREA;
     s.mapWidth = 4096;

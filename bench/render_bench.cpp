@@ -15,12 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "globe/engine/astronomy.h"
-#include "globe/engine/frame_composer.h"
 #include "globe/engine/map_file.h"
-#include "globe/engine/program_folder.h"
 #include "globe/engine/random_table.h"
-#include "globe/engine/view_setup.h"
+#include "globe/engine/render_record.h"
+#include "globe/render/frame_composer.h"
 #include "platform/crt_random.h"
 
 namespace {
@@ -37,7 +35,8 @@ void writeMap(const std::string& path, int bytesPerPixel, std::int32_t type) {
         for (std::size_t i = 0; i < row.size(); ++i) {
             int noise = random.next() & 0xFF;
             // Mostly empty urban and cloud bytes, like the real maps.
-            row[i] = static_cast<std::uint8_t>(bytesPerPixel == 3 ? (i / 3 + y + noise / 8) & 0xFF : (noise > 200 ? noise : 0));
+            row[i] = static_cast<std::uint8_t>(bytesPerPixel == 3 ? (i / 3 + y + noise / 8) & 0xFF
+                                                                  : (noise > 200 ? noise : 0));
         }
         std::fwrite(row.data(), 1, row.size(), file);
     }
@@ -70,7 +69,9 @@ double peakRssMegabytes() {
 
 void renderWholeFrame(benchmark::State& state, std::uint8_t projection, std::int32_t width, std::int32_t height,
                       bool antiAliasing) {
-    setProgramDir(mapFolder().c_str());
+    RenderContext context;
+    context.programFolder = mapFolder();
+    context.now = 1797415200;  // 2026-12-16 10:00 UTC
     buildRandomTable(-1);
     ViewSettings r = defaultOutputSettings(projection == PROJECTION_GLOBE ? OUTPUT_SCREENSAVER : OUTPUT_WALLPAPER);
     r.projection = projection;
@@ -78,18 +79,16 @@ void renderWholeFrame(benchmark::State& state, std::uint8_t projection, std::int
     r.urbanAreas = r.sunlightEffect = r.nightLights = 50;
     r.background = 1;
     r.antiAliasing = antiAliasing ? 1 : 0;
-    if (readMapInfo(r) == -1) {
+    r.outputWidth = width;
+    r.outputHeight = height;
+    if (!prepareRenderRecord(r, context.programFolder, context.now, context.options)) {
         state.SkipWithError("no day map in the benchmark folder");
         return;
     }
-    r.outputWidth = width;
-    r.outputHeight = height;
-    setRenderTime(r, 1797415200, ProgramOptions{});  // 2026-12-16 10:00 UTC
-    setupView(r);
     std::string target = mapFolder() + "bench-frame.bmp";
     std::atomic<std::int32_t> abortFlag{0};
     for (auto _ : state) {
-        int result = renderFrame(target.c_str(), r, &abortFlag);
+        int result = renderFrame(context, target.c_str(), r, &abortFlag);
         if (result != 0) state.SkipWithError("renderFrame failed");
     }
     double pixels = static_cast<double>(width) * height;
@@ -99,12 +98,24 @@ void renderWholeFrame(benchmark::State& state, std::uint8_t projection, std::int
     state.counters["peak_rss_mb"] = peakRssMegabytes();
 }
 
-void BM_FlatMap1080(benchmark::State& s) { renderWholeFrame(s, PROJECTION_MAP, 1920, 1080, false); }
-void BM_FlatMap1080AntiAliased(benchmark::State& s) { renderWholeFrame(s, PROJECTION_MAP, 1920, 1080, true); }
-void BM_Globe1080(benchmark::State& s) { renderWholeFrame(s, PROJECTION_GLOBE, 1920, 1080, false); }
-void BM_Globe1080AntiAliased(benchmark::State& s) { renderWholeFrame(s, PROJECTION_GLOBE, 1920, 1080, true); }
-void BM_FlatMap2160(benchmark::State& s) { renderWholeFrame(s, PROJECTION_MAP, 3840, 2160, false); }
-void BM_Globe2160AntiAliased(benchmark::State& s) { renderWholeFrame(s, PROJECTION_GLOBE, 3840, 2160, true); }
+void BM_FlatMap1080(benchmark::State& s) {
+    renderWholeFrame(s, PROJECTION_MAP, 1920, 1080, false);
+}
+void BM_FlatMap1080AntiAliased(benchmark::State& s) {
+    renderWholeFrame(s, PROJECTION_MAP, 1920, 1080, true);
+}
+void BM_Globe1080(benchmark::State& s) {
+    renderWholeFrame(s, PROJECTION_GLOBE, 1920, 1080, false);
+}
+void BM_Globe1080AntiAliased(benchmark::State& s) {
+    renderWholeFrame(s, PROJECTION_GLOBE, 1920, 1080, true);
+}
+void BM_FlatMap2160(benchmark::State& s) {
+    renderWholeFrame(s, PROJECTION_MAP, 3840, 2160, false);
+}
+void BM_Globe2160AntiAliased(benchmark::State& s) {
+    renderWholeFrame(s, PROJECTION_GLOBE, 3840, 2160, true);
+}
 
 }  // namespace
 

@@ -19,4 +19,12 @@ bool readExactBinary(HKEY key, const char* name, void* destination, DWORD size);
 bool writeBinary(HKEY key, const char* name, const void* source, DWORD size);
 bool deleteValue(HKEY key, const char* name);
 
+// A REG_SZ value into a buffer of `capacity` bytes, always terminated. False,
+// with the buffer emptied, when the value is missing, of another type, or does
+// not fit with its terminating zero.
+bool readString(HKEY key, const char* name, char* buffer, DWORD capacity);
+// A REG_SZ value with its terminating zero.
+bool writeString(HKEY key, const char* name, const char* text);
+bool writeDword(HKEY key, const char* name, DWORD value);
+
 }  // namespace registry

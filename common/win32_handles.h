@@ -3,6 +3,7 @@
 // path releases them. Engine records stay plain; only the Windows edge uses these.
 
 #include <windows.h>
+
 #include <objbase.h>
 
 class ScopedRegKey {

@@ -4,6 +4,7 @@
 // every handle shares read and write access, so a file one thread writes can
 // be read by another.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -69,6 +70,13 @@ std::int32_t writeFile(FileHandle file, const void* source, std::int32_t count);
 bool setEndOfFile(FileHandle file);
 // -1 when unknown.
 std::int64_t fileSize(FileHandle file);
+
+// Reads a whole file; false when it cannot be opened or read or is larger
+// than maxBytes.
+bool readWholeFile(const char* path, std::size_t maxBytes, std::vector<std::uint8_t>* bytes);
+// Creates or replaces a file with these bytes; a failed write leaves no file.
+enum class WholeFileWrite { Written, CannotCreate, WriteFailed };
+WholeFileWrite writeWholeFile(const char* path, const void* bytes, std::size_t size);
 
 bool fileExists(const char* path);
 bool deleteFile(const char* path);

@@ -17,19 +17,6 @@ namespace {
 constexpr std::size_t kMaxImageFileBytes = std::size_t{1} << 30;
 }  // namespace
 
-bool readWholeFile(const char* path, std::size_t maxBytes, std::vector<std::uint8_t>* bytes) {
-    File file(path, OpenMode::Read);
-    if (!file) return false;
-    std::int64_t size = fileSize(file.get());
-    if (size < 0 || static_cast<std::uint64_t>(size) > maxBytes || size > INT32_MAX) return false;
-    try {
-        bytes->assign(static_cast<std::size_t>(size), 0);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    return size == 0 || readFile(file.get(), bytes->data(), static_cast<std::int32_t>(size)) == size;
-}
-
 int decodeBmp(const void* data, std::size_t size, Image* image) {
     auto* b = static_cast<const std::uint8_t*>(data);
     BmpLayout layout;

@@ -74,8 +74,5 @@ int loadGifFile(const char* path, IndexedImage* image);
 int decodeBmp(const void* data, std::size_t size, Image* image);
 int loadBmpFile(const char* path, Image* image);
 
-// Reads a whole file; false when it cannot be opened or read or is larger
-// than maxBytes.
-bool readWholeFile(const char* path, std::size_t maxBytes, std::vector<std::uint8_t>* bytes);
 
 }  // namespace platform

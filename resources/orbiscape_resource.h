@@ -8,11 +8,10 @@
 #define IDD_MAIN 500
 #define IDD_MAP_PROGRESS 501
 
-// The status line's controls; the code takes them from the status line itself.
-#ifdef RC_INVOKED
+// The status line's controls, in every dialog that shows it; the dialogs
+// hand them to their DialogStatusWindow.
 #define IDC_STATUS_PROGRESS 1079
 #define IDC_STATUS_TEXT 1120
-#endif
 
 // Strings
 #define IDS_MAIN_WINDOW_FAILED 10

@@ -11,9 +11,11 @@
 
 #include "globe/cities/city_database.h"
 #include "globe/cities/city_overlay.h"
-#include "globe/cities/local_time.h"
+#include "globe/cities/dst_rules.h"
 #include "globe/engine/program_folder.h"
+#include "globe/engine/utc_time.h"
 #include "globe/engine/view_settings.h"
+#include "platform/clock.h"
 
 #ifndef ORBISCAPE_DATA_DIR
 #define ORBISCAPE_DATA_DIR "."
@@ -52,23 +54,24 @@ bool parseTime(const char* text, long long& value) {
     if (fields != 5 && fields != 6) return false;
     if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60) return false;
     CalendarTime calendar{second, minute, hour, day, month - 1, year - 1900, 0, 0, 0};
-    value = makeUtcTime(calendar);
+    value = utcSeconds(calendar);
     return true;
 }
 
-int findCities(const char* pattern) {
+int findCities(const CityTableFiles& tables, const char* pattern) {
     const std::string wanted = lowered(pattern);
     TextTable cities;
     char line[kLineCapacity];
     int found = 0;
-    for (int result = loadTextTable(cities, citiesPath, cityDataPath, line); result == 0;
+    for (int result = loadTextTable(cities, tables.cities.c_str(), tables.cityData.c_str(), line); result == 0;
          result = nextRecordLine(cities, line)) {
         std::uint32_t number = fieldInt(line, 0);
         const char* name = fieldText(line, 1);
         if (number == kFieldMissing || !name || lowered(name).find(wanted) == std::string::npos) continue;
         char city[kLineCapacity], country[kLineCapacity];
         const char* countryName = nullptr;
-        if (findCity(static_cast<std::uint16_t>(number), city, country) == 0) countryName = fieldText(country, 1);
+        if (findCity(tables, static_cast<std::uint16_t>(number), city, country) == 0)
+            countryName = fieldText(country, 1);
         std::printf("%5u  %s%s%s\n", static_cast<unsigned>(number & 0xFFFF), name, countryName ? ", " : "",
                     countryName ? countryName : "");
         ++found;
@@ -77,18 +80,11 @@ int findCities(const char* pattern) {
     return found ? 0 : 1;
 }
 
-int printLabel(long long number, bool hasTime, long long time, long long bias) {
+int printLabel(const CityTableFiles& tables, long long number, bool hasTime, long long time, long long bias) {
     char label[kCityLabelCapacity];
     const unsigned flags = CITY_LABEL_WITH_NAME | CITY_LABEL_WITH_TIME;
-    int result;
-    if (hasTime) {
-        result = formatCityLabelAt(static_cast<std::uint16_t>(number), label, flags, time + bias * 60);
-    } else {
-        const std::int32_t saved = programOptions.timeBias;
-        programOptions.timeBias = static_cast<std::int32_t>(bias);
-        result = formatCityLabel(static_cast<std::uint16_t>(number), label, flags);
-        programOptions.timeBias = saved;
-    }
+    if (!hasTime) time = platform::currentTime();
+    int result = formatCityLabelAt(tables, static_cast<std::uint16_t>(number), label, flags, time + bias * 60);
     if (result != 0) {
         std::fprintf(stderr, "city %lld: not found (code %d)\n", number, result);
         return 1;
@@ -99,7 +95,7 @@ int printLabel(long long number, bool hasTime, long long time, long long bias) {
 
 // The picture as a flat map of the whole Earth at full size, labelled the way
 // the default wallpaper labels its cities.
-int drawLabels(const char* picture, const std::vector<const char*>& numbers) {
+int drawLabels(const CityTableFiles& tables, const char* picture, const std::vector<const char*>& numbers) {
     int width = 0, height = 0;
     if (!readLabelablePictureSize(picture, width, height)) {
         std::fprintf(stderr, "%s: not a 24-bit BMP picture\n", picture);
@@ -119,7 +115,7 @@ int drawLabels(const char* picture, const std::vector<const char*>& numbers) {
         if (!parseInteger(text, 0, 0xFFFF, number) || view.cityCount == kCityListCapacity) return usage();
         view.cityList[view.cityCount++] = static_cast<std::uint16_t>(number);
     }
-    int result = drawCityOverlay(picture, view, width, height);
+    int result = drawCityOverlay(picture, view, width, height, tables, platform::currentTime());
     if (result != 0) std::fprintf(stderr, "%s: labels not drawn completely (code %d)\n", picture, result);
     return result == 0 ? 0 : 1;
 }
@@ -133,37 +129,43 @@ int runCityCommand(int argc, char** argv) {
     const char* biasText = nullptr;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
-        const bool takesValue = !std::strcmp(arg, "--data") || !std::strcmp(arg, "--time") || !std::strcmp(arg, "--bias");
+        const bool takesValue =
+            !std::strcmp(arg, "--data") || !std::strcmp(arg, "--time") || !std::strcmp(arg, "--bias");
         if (takesValue) {
             if (i + 1 >= argc) return usage();
             const char* value = argv[++i];
-            if (!std::strcmp(arg, "--data")) data = value;
-            else if (!std::strcmp(arg, "--time")) timeText = value;
-            else biasText = value;
+            if (!std::strcmp(arg, "--data"))
+                data = value;
+            else if (!std::strcmp(arg, "--time"))
+                timeText = value;
+            else
+                biasText = value;
         } else if (arg[0] == '-' && arg[1] == '-') {
             return usage();
         } else {
             words.push_back(arg);
         }
     }
-    if (words.size() < 2 || !setProgramDir(data)) return usage();
-    initCityDatabase();
+    std::string folder;
+    if (words.size() < 2 || !programFolderFrom(data, folder)) return usage();
+    const CityTableFiles tables = cityTablesIn(folder);
+    decideFebruaryLength(platform::currentTime());
     if (!std::strcmp(words[0], "draw")) {
         if (words.size() < 3 || timeText || biasText) return usage();
-        return drawLabels(words[1], std::vector<const char*>(words.begin() + 2, words.end()));
+        return drawLabels(tables, words[1], std::vector<const char*>(words.begin() + 2, words.end()));
     }
     if (words.size() != 2) return usage();
 
     if (!std::strcmp(words[0], "find")) {
         if (timeText || biasText) return usage();
-        return findCities(words[1]);
+        return findCities(tables, words[1]);
     }
     if (!std::strcmp(words[0], "label")) {
         long long number = 0, time = 0, bias = 0;
         if (!parseInteger(words[1], 0, 0xFFFF, number)) return usage();
         if (timeText && !parseTime(timeText, time)) return usage();
         if (biasText && !parseInteger(biasText, -1440, 1440, bias)) return usage();
-        return printLabel(number, timeText != nullptr, time, bias);
+        return printLabel(tables, number, timeText != nullptr, time, bias);
     }
     return usage();
 }

@@ -12,8 +12,8 @@
 #include "globe/clouds/cloud_transform.h"
 #include "globe/clouds/download.h"
 #include "globe/clouds/status_line.h"
-#include "globe/engine/program_folder.h"
 #include "globe/engine/random_table.h"
+#include "platform/clock.h"
 #include "platform/file.h"
 
 namespace {
@@ -47,8 +47,8 @@ struct PrintedStatus {
                           std::fflush(stdout);
                       },
                       this};
-    PrintedStatus() { statusWindow = &sink; }
-    ~PrintedStatus() { statusWindow = nullptr; }
+    PrintedStatus() { setStatusWindow(&sink); }
+    ~PrintedStatus() { clearStatusWindow(&sink); }
 };
 
 int exitCode(int result) {
@@ -98,24 +98,25 @@ int runCloudsCommand(int argc, char** argv) {
     if (step != "download" && (host != kDefaultCloudHost || haveTimeout)) return usage();
     if (step != "transform" && step != "generate" && step != "download") return usage();
 
-    if (!useDataFolder("clouds", dir.empty() ? nullptr : dir.c_str())) return kExitUsage;
+    std::string folder;
+    if (!useDataFolder("clouds", dir.empty() ? nullptr : dir.c_str(), folder)) return kExitUsage;
     PrintedStatus printed;
     int result = 0;
     if (step == "transform") {
         if (!from.empty()) {
-            std::string source = std::string(programDir) + from;
-            if (!platform::copyFile(source.c_str(), (std::string(programDir) + kCloudSourceFile).c_str())) {
+            std::string source = folder + from;
+            if (!platform::copyFile(source.c_str(), (folder + kCloudSourceFile).c_str())) {
                 std::fprintf(stderr, "orbiscape clouds: cannot copy %s to %s\n", source.c_str(), kCloudSourceFile);
                 return kExitFailure;
             }
         }
-        result = transformCloudImage();
+        result = transformCloudImage(folder);
     } else if (step == "generate") {
         buildRandomTable(-1);
-        result = generateCloudMap(N);
+        result = generateCloudMap(folder, N, platform::currentTime());
     } else {
         const std::string url = "http://" + host + kCloudImagePath;
-        const std::string target = std::string(programDir) + "Clouds.net";
+        const std::string target = folder + "Clouds.net";
         result = downloadFile(url.c_str(), target.c_str(), limits);
     }
     if (result != 0) std::fprintf(stderr, "orbiscape clouds %s: result %d\n", step.c_str(), result);

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <string>
 #include <initializer_list>
+#include <string>
 
 #include "globe/engine/program_folder.h"
 #include "globe/engine/utc_time.h"
@@ -88,14 +88,14 @@ const char* OptionReader::value(const char* option) {
     return nullptr;
 }
 
-bool useDataFolder(const char* command, const char* folder) {
+bool useDataFolder(const char* command, const char* folder, std::string& programFolder) {
     std::string path = folder ? folder : platform::executableFolder();
     std::error_code error;
     if (!std::filesystem::is_directory(path, error)) {
         usageError(command, "no folder %s", path.c_str());
         return false;
     }
-    if (!setProgramDir(path.c_str())) {
+    if (!programFolderFrom(path.c_str(), programFolder)) {
         usageError(command, "the folder name is too long: %s", path.c_str());
         return false;
     }

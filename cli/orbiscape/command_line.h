@@ -3,6 +3,7 @@
 // strict parsing of the values users type.
 
 #include <cstdint>
+#include <string>
 
 inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitFailure = 1;
@@ -14,9 +15,10 @@ inline constexpr int kExitUsage = 2;
 
 bool isHelpOption(const char* argument);
 
-// Makes DIR (or, without one, the folder of this program) the program folder
-// the engine reads and writes; reports a missing folder and returns false.
-bool useDataFolder(const char* command, const char* folder);
+// The program folder the engine is to read and write: DIR (or, without one,
+// the folder of this program) with a separator at its end. Reports a missing
+// folder or one whose name is too long and returns false.
+bool useDataFolder(const char* command, const char* folder, std::string& programFolder);
 
 // The whole text must be the value; nothing is accepted half.
 bool parseNumber(const char* text, double& value);

@@ -10,8 +10,8 @@
 #include "cli/orbiscape/command_line.h"
 #include "cli/orbiscape/commands.h"
 #include "globe/clouds/status_line.h"
-#include "globe/engine/map_preparation.h"
-#include "globe/engine/program_folder.h"
+#include "globe/render/map_preparation.h"
+#include "platform/clock.h"
 #include "platform/file.h"
 
 namespace {
@@ -69,18 +69,20 @@ int prepareCommand(int argc, char** argv) {
             return usageError("prepare", "unknown option %s", option);
         }
     }
-    if (!useDataFolder("prepare", folder)) return kExitUsage;
+    RenderContext context;
+    if (!useDataFolder("prepare", folder, context.programFolder)) return kExitUsage;
+    context.now = platform::currentTime();
 
     TerminalStatus terminal;
     terminal.interactive = isatty(fileno(stdout));
     StatusWindow window{showStatus, &terminal};
-    statusWindow = &window;
-    int result = prepareMaps(runExtractionAndWait, nullptr);
-    statusWindow = nullptr;
+    setStatusWindow(&window);
+    int result = prepareMaps(context, runExtractionAndWait, nullptr);
+    clearStatusWindow(&window);
     if (result != 0) {
         std::fprintf(stderr, "orbiscape prepare: the maps could not be prepared (code %d)\n", result);
         return kExitFailure;
     }
-    std::printf("maps ready in %s\n", programDir);
+    std::printf("maps ready in %s\n", context.programFolder.c_str());
     return kExitSuccess;
 }

@@ -12,20 +12,17 @@
 #include "cli/orbiscape/command_line.h"
 #include "cli/orbiscape/commands.h"
 #include "cli/orbiscape/view_options.h"
-#include "globe/cities/city_database.h"
-#include "globe/clouds/cloud_generate.h"
-#include "globe/clouds/cloud_transform.h"
+#include "globe/cities/dst_rules.h"
+#include "globe/clouds/cloud_map.h"
 #include "globe/clouds/status_line.h"
-#include "globe/engine/astronomy.h"
-#include "globe/engine/frame_composer.h"
 #include "globe/engine/map_file.h"
 #include "globe/engine/map_package.h"
-#include "globe/engine/map_preparation.h"
 #include "globe/engine/program_folder.h"
 #include "globe/engine/random_table.h"
-#include "globe/engine/render_progress.h"
-#include "globe/engine/utc_time.h"
-#include "globe/engine/view_setup.h"
+#include "globe/engine/render_record.h"
+#include "globe/render/frame_composer.h"
+#include "globe/render/map_preparation.h"
+#include "globe/render/render_context.h"
 #include "platform/clock.h"
 #include "platform/file.h"
 
@@ -50,7 +47,8 @@ const char kHelp[] =
     "Options:\n"
     "  -o FILE                the picture to write (default orbiscape.bmp)\n"
     "  --dir DIR              the program folder with the maps (default:\n"
-    "                         " ORBISCAPE_DIST_DIR ",\n"
+    "                         " ORBISCAPE_DIST_DIR
+    ",\n"
     "                         filled from the shipped data of the build)\n"
     "  --size WxH             picture size (default 1920x1080)\n"
     "  --time TIME            UTC, YYYY-MM-DDTHH:MM:SSZ (default now)\n"
@@ -97,9 +95,12 @@ struct TerminalProgress {
 };
 
 bool parseSwitch(const char* value, std::uint8_t& flag) {
-    if (std::strcmp(value, "on") == 0) flag = 1;
-    else if (std::strcmp(value, "off") == 0) flag = 0;
-    else return false;
+    if (std::strcmp(value, "on") == 0)
+        flag = 1;
+    else if (std::strcmp(value, "off") == 0)
+        flag = 0;
+    else
+        return false;
     return true;
 }
 
@@ -116,8 +117,10 @@ bool parseCities(const char* value, ViewSettings& s) {
         if (end == p || number < 0 || number > 65535 || s.cityCount >= kCityListCapacity) return false;
         s.cityList[s.cityCount++] = static_cast<std::uint16_t>(number);
         p = end;
-        if (*p == ',') ++p;
-        else if (*p) return false;
+        if (*p == ',')
+            ++p;
+        else if (*p)
+            return false;
     }
     s.cities = s.cityCount > 0;
     return s.cities;
@@ -152,18 +155,27 @@ bool applyRenderOption(const char* option, const char* value, RenderRequest& req
     double n[2];
     bool ok = true;
     if (isViewOptionWithValue(option)) return applyViewOption("render", option, value, s);
-    if (std::strcmp(option, "-o") == 0) request.output = value;
-    else if (std::strcmp(option, "--dir") == 0) request.folder = value;
-    else if (std::strcmp(option, "--size") == 0) ok = parseSize(value, request.width, request.height);
-    else if (std::strcmp(option, "--time") == 0) ok = parseUtcTime(value, request.seconds);
+    if (std::strcmp(option, "-o") == 0)
+        request.output = value;
+    else if (std::strcmp(option, "--dir") == 0)
+        request.folder = value;
+    else if (std::strcmp(option, "--size") == 0)
+        ok = parseSize(value, request.width, request.height);
+    else if (std::strcmp(option, "--time") == 0)
+        ok = parseUtcTime(value, request.seconds);
     else if (std::strcmp(option, "--map") == 0) {
         ok = std::strlen(value) < sizeof s.mapName && std::strchr(value, '(') != nullptr;
         if (ok) std::strcpy(s.mapName, value);
-    } else if (std::strcmp(option, "--day") == 0) ok = parseSwitch(value, s.dayView);
-    else if (std::strcmp(option, "--night") == 0) ok = parseSwitch(value, s.nightView);
-    else if (std::strcmp(option, "--clouds") == 0) ok = parseSwitch(value, s.clouds);
-    else if (std::strcmp(option, "--stars") == 0) ok = parseSwitch(value, s.background);
-    else if (std::strcmp(option, "--anti-aliasing") == 0) ok = parseSwitch(value, s.antiAliasing);
+    } else if (std::strcmp(option, "--day") == 0)
+        ok = parseSwitch(value, s.dayView);
+    else if (std::strcmp(option, "--night") == 0)
+        ok = parseSwitch(value, s.nightView);
+    else if (std::strcmp(option, "--clouds") == 0)
+        ok = parseSwitch(value, s.clouds);
+    else if (std::strcmp(option, "--stars") == 0)
+        ok = parseSwitch(value, s.background);
+    else if (std::strcmp(option, "--anti-aliasing") == 0)
+        ok = parseSwitch(value, s.antiAliasing);
     else if (std::strcmp(option, "--urban") == 0) {
         ok = parsePercent(value, 0, 100, n[0]);
         s.urbanAreas = static_cast<std::uint8_t>(n[0]);
@@ -188,13 +200,15 @@ bool applyRenderOption(const char* option, const char* value, RenderRequest& req
         ok = parseNumberList(value, n, 2) && n[0] >= 0 && n[0] <= 1440 && n[1] >= 0 && n[1] <= 1440;
         s.transitionAtEquator = static_cast<std::int32_t>(n[0]);
         s.transitionAtPoles = static_cast<std::int32_t>(n[1]);
-    } else if (std::strcmp(option, "--cities") == 0) ok = parseCities(value, s);
+    } else if (std::strcmp(option, "--cities") == 0)
+        ok = parseCities(value, s);
     else if (std::strcmp(option, "--settings") == 0) {
         if (!loadSettingsFile(value, s)) {
             usageError("render", "%s is not a 1240-byte view record of a known version", value);
             return false;
         }
-    } else ok = false;
+    } else
+        ok = false;
     if (!ok) usageError("render", "%s: cannot use the value %s", option, value);
     return ok;
 }
@@ -251,45 +265,36 @@ void printStatus(void* context, const char* text, std::int32_t) {
 // The day and urban maps of the record: unpacked from their packages when
 // their map files are missing. A cloud map that cannot be made only costs
 // the clouds.
-bool prepareMapsOf(const ViewSettings& record) {
+bool prepareMapsOf(const RenderContext& context, const ViewSettings& record) {
     std::string day = record.mapName;
     std::string urban = day;
     std::size_t paren = day.find(" (");
     if (paren != std::string::npos) urban = "Urban" + day.substr(paren);
     for (const std::string& name : {day, urban}) {
-        std::string package = std::string(programDir) + name + "." + kPackageExtension;
-        if (platform::fileExists(mapFilePath(name.c_str()).c_str()) || !platform::fileExists(package.c_str())) continue;
+        std::string package = context.programFolder + name + "." + kPackageExtension;
+        if (platform::fileExists(mapFilePath(context.programFolder, name.c_str()).c_str()) ||
+            !platform::fileExists(package.c_str()))
+            continue;
         std::fprintf(stderr, "unpacking %s\n", name.c_str());
-        int result = runExtractionAndWait(name.c_str(), nullptr);
+        int result = runExtractionAndWait(context, name.c_str(), nullptr);
         if (result != 0 && result != PREPARE_CLOUD_MAP) {
-            std::fprintf(stderr, "orbiscape render: the map package %s could not be unpacked (code %d)\n",
-                         name.c_str(), result);
+            std::fprintf(stderr, "orbiscape render: the map package %s could not be unpacked (code %d)\n", name.c_str(),
+                         result);
             return false;
         }
     }
     return true;
 }
 
-// Makes the cloud map of the record's resolution from Clouds.int when it is
-// missing; says so when the picture will have no clouds.
-void prepareCloudMap(const ViewSettings& record) {
-    char cloudPath[kPathCapacity];
-    std::string dayPath = mapFilePath(record.mapName);
-    withMapTheme(dayPath.c_str(), "Clouds", cloudPath, sizeof cloudPath);
-    if (!cloudPath[0] || platform::fileExists(cloudPath)) return;
-    const char* paren = std::strrchr(record.mapName, '(');
-    int resolution = paren ? std::atoi(paren + 1) : 0;
-    std::string folder(programDir);
-    std::string source = folder + kCloudSourceFile;
-    if (!platform::fileExists(source.c_str())) platform::copyFile((folder + "Clouds.int").c_str(), source.c_str());
-    if (resolution > 0 && platform::fileExists(source.c_str()) && transformCloudImage() <= 0 &&
-        generateCloudMap(resolution) == 0)
-        return;
-    platform::deleteFile(cloudPath);
+// Makes the cloud map of the record's resolution when it is missing; says so
+// when the picture will have no clouds.
+void prepareCloudMap(const RenderContext& context, const ViewSettings& record) {
+    int resolution = mapResolutionOf(record.mapName);
+    if (makeCloudMap(context.programFolder, resolution, context.now)) return;
     std::fprintf(stderr,
                  "orbiscape render: no cloud map \"%s\" and no cloud image (Clouds.int) to make it from in %s: "
                  "rendering without clouds\n",
-                 cloudPath, programDir);
+                 cloudMapPath(context.programFolder, resolution).c_str(), context.programFolder.c_str());
 }
 
 // The native dist folder: the build's shipped data copied in once, so that
@@ -316,37 +321,37 @@ int renderCommand(int argc, char** argv) {
     int code = readOptions(argc, argv, request, helpShown);
     if (code != kExitSuccess || helpShown) return code;
     const char* folder = request.folder ? request.folder : defaultFolder();
-    if (!useDataFolder("render", folder)) return kExitUsage;
+    RenderContext context;
+    if (!useDataFolder("render", folder, context.programFolder)) return kExitUsage;
+    // The picture shows --time: the clouds drift and the city clocks run to it.
+    context.now = request.seconds;
+    if (request.fixedClouds) context.options.cloudsMode = 1;
 
     buildRandomTable(-1);
-    initCityDatabase();
-    if (request.fixedClouds) programOptions.cloudsMode = 1;
+    decideFebruaryLength(context.now);
     std::string lastStatus;
     StatusWindow status{printStatus, &lastStatus};
-    statusWindow = &status;
-    bool prepared = prepareMapsOf(request.record);
-    if (prepared && request.record.clouds) prepareCloudMap(request.record);
-    statusWindow = nullptr;
+    setStatusWindow(&status);
+    bool prepared = prepareMapsOf(context, request.record);
+    if (prepared && request.record.clouds) prepareCloudMap(context, request.record);
+    clearStatusWindow(&status);
     if (!prepared) return kExitFailure;
 
     ViewSettings& record = request.record;
-    if (readMapInfo(record) == -1) {
-        std::fprintf(stderr, "orbiscape render: no map \"%s\" in %s\n", record.mapName, programDir);
-        return kExitFailure;
-    }
     record.outputWidth = request.width;
     record.outputHeight = request.height;
-    setRenderTime(record, request.seconds, programOptions);
-    setupView(record);
+    if (!prepareRenderRecord(record, context.programFolder, context.now, context.options)) {
+        std::fprintf(stderr, "orbiscape render: no map \"%s\" in %s\n", record.mapName, context.programFolder.c_str());
+        return kExitFailure;
+    }
 
     TerminalProgress progress;
     progress.interactive = isatty(fileno(stderr));
     ProgressSink sink{TerminalProgress::report, &progress};
-    progressSink = &sink;
+    context.progress = &sink;
     std::atomic<std::int32_t> abortFlag{0};
     std::int64_t started = platform::monotonicMilliseconds();
-    int result = renderFrame(request.output, record, &abortFlag);
-    progressSink = nullptr;
+    int result = renderFrame(context, request.output, record, &abortFlag);
     if (result != 0) {
         std::fprintf(stderr, "orbiscape render: the picture could not be rendered (code %d)\n", result);
         return kExitFailure;

@@ -77,7 +77,7 @@ int readOptions(int argc, char** argv, ViewSettings& s, std::int64_t& seconds, b
 }  // namespace
 
 int viewCommand(int argc, char** argv) {
-    ViewSettings s = mapPreviewDefaults;
+    ViewSettings s = defaultMapPreviewSettings();
     s.projection = PROJECTION_GLOBE;
     s.viewMode = VIEW_SELECTED_AREA;
     s.mapWidth = 2048;

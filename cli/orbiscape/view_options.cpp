@@ -7,8 +7,8 @@
 
 namespace {
 constexpr double kDegrees = 180 / std::numbers::pi;
-const char* const kValueOptions[] = {"--projection", "--mode", "--viewpoint", "--zoom",
-                                     "--area", "--sun-offset", "--path-point"};
+const char* const kValueOptions[] = {"--projection", "--mode",       "--viewpoint", "--zoom",
+                                     "--area",       "--sun-offset", "--path-point"};
 }  // namespace
 
 const char* const kProjectionNames[2] = {"globe", "map"};

@@ -8,6 +8,7 @@
 
 #include "common/autostart.h"
 #include "common/single_instance.h"
+#include "globe/engine/view_settings.h"
 
 inline constexpr char kProductName[] = "Orbiscape";
 inline constexpr char kSettingsKey[] = "Software\\Tandemix\\Orbiscape";
@@ -27,8 +28,14 @@ inline constexpr int kErrorMainDialog = 50;
 struct AppState {
     HINSTANCE instance = nullptr;
     HWND mainDialog = nullptr;
+    // The records and options the registry keeps and the dialogs edit; the
+    // render jobs copy from them when they start.
+    ViewSettings outputSettings[OUTPUT_COUNT] = {defaultOutputSettings(OUTPUT_WALLPAPER),
+                                                 defaultOutputSettings(OUTPUT_SCREENSAVER)};
+    ViewSettings mapPreviewSettings = defaultMapPreviewSettings();
+    ProgramOptions options;
     std::string wallpaperImagePath;    // Windows folder + "Orbiscape.bmp"
-    std::string screenSaverImagePath;  // programDir + "OCScrsvr.bmp"
+    std::string screenSaverImagePath;  // program folder + "OCScrsvr.bmp"
     std::string screenSaverFilePath;   // Windows folder + "Orbiscape.scr", short form when it exists
     std::int32_t outputWidth = 0;
     std::int32_t outputHeight = 0;

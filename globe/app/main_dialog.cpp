@@ -6,8 +6,8 @@
 #include "common/single_instance.h"
 #include "globe/app/app_state.h"
 #include "globe/app/settings_store.h"
-#include "globe/app/startup_steps.h"
 #include "globe/engine/view_settings.h"
+#include "globe/render/render_jobs.h"
 #include "resources/orbiscape_resource.h"
 
 int currentPage = OUTPUT_WALLPAPER;
@@ -91,15 +91,23 @@ void onTimer(HWND dialog) {
 
 bool onCommand(HWND dialog, WORD id, WORD code, LPARAM lParam) {
     switch (id) {
-        case IDM_OPTIONS: showOptions(dialog, lParam); return true;
-        case IDM_QUIT: quit(dialog); return true;
+        case IDM_OPTIONS:
+            showOptions(dialog, lParam);
+            return true;
+        case IDM_QUIT:
+            quit(dialog);
+            return true;
         case IDOK:
             storeControls(dialog);
             saveSettings();
             ShowWindow(dialog, SW_HIDE);
             return true;
-        case IDCANCEL: ShowWindow(dialog, SW_HIDE); return true;
-        case IDC_HELP_BUTTON: openHelp(nullptr); return true;
+        case IDCANCEL:
+            ShowWindow(dialog, SW_HIDE);
+            return true;
+        case IDC_HELP_BUTTON:
+            openHelp(nullptr);
+            return true;
     }
     return false;
 }
@@ -107,16 +115,22 @@ bool onCommand(HWND dialog, WORD id, WORD code, LPARAM lParam) {
 INT_PTR CALLBACK mainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     if (answerInstanceQuery(kOrbiscapeInstance, dialog, message)) return TRUE;
     switch (message) {
-        case WM_INITDIALOG: return initDialog(dialog);
-        case WM_COMMAND: return onCommand(dialog, LOWORD(wParam), HIWORD(wParam), lParam);
+        case WM_INITDIALOG:
+            return initDialog(dialog);
+        case WM_COMMAND:
+            return onCommand(dialog, LOWORD(wParam), HIWORD(wParam), lParam);
         case WM_SYSCOMMAND:
             if (LOWORD(wParam) == IDM_QUIT) {
                 quit(dialog);
                 return TRUE;
             }
             return FALSE;
-        case WM_CLOSE: ShowWindow(dialog, SW_HIDE); return TRUE;
-        case WM_HELP: openHelp(nullptr); return TRUE;
+        case WM_CLOSE:
+            ShowWindow(dialog, SW_HIDE);
+            return TRUE;
+        case WM_HELP:
+            openHelp(nullptr);
+            return TRUE;
         case WM_TIMER:
             if (wParam == kSchedulerTimer) onTimer(dialog);
             return TRUE;
@@ -129,8 +143,12 @@ INT_PTR CALLBACK mainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
             }
             return TRUE;
         }
-        case MSG_SETTINGS_TO_CONTROLS: loadControls(dialog); return TRUE;
-        case MSG_CONTROLS_TO_SETTINGS: storeControls(dialog); return TRUE;
+        case MSG_SETTINGS_TO_CONTROLS:
+            loadControls(dialog);
+            return TRUE;
+        case MSG_CONTROLS_TO_SETTINGS:
+            storeControls(dialog);
+            return TRUE;
         case MSG_RENDER_REQUEST:
             requestRenderJobs(static_cast<int>(wParam), static_cast<int>(wParam), lParam == 1);
             return TRUE;

@@ -1,6 +1,7 @@
 #include "globe/app/map_progress_dialog.h"
 
 #include <windows.h>
+
 #include <commctrl.h>
 
 #include <atomic>
@@ -10,7 +11,7 @@
 #include "globe/app/app_state.h"
 #include "globe/clouds/status_line.h"
 #include "globe/clouds/status_window_win32.h"
-#include "globe/engine/map_preparation.h"
+#include "globe/render/map_preparation.h"
 #include "platform/thread.h"
 #include "resources/orbiscape_resource.h"
 
@@ -43,14 +44,13 @@ INT_PTR CALLBACK progressDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
             SendDlgItemMessageA(dialog, IDC_STATUS_TEXT, WM_SETFONT,
                                 reinterpret_cast<WPARAM>(programSupport.boldDialogFont), FALSE);
             SendDlgItemMessageA(dialog, IDC_STATUS_PROGRESS, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
-            SetDlgItemTextA(dialog, IDC_STATUS_TEXT, statusText);
-            state->status.attach(dialog);
+            state->status.attach(dialog, IDC_STATUS_TEXT, IDC_STATUS_PROGRESS);
             state->dialog = dialog;
             if (state->result.load() != kStillRunning) PostMessageA(dialog, MSG_JOB_FINISHED, 0, 0);
             return TRUE;
         }
-        case PBM_SETPOS:
-            SendDlgItemMessageA(dialog, IDC_STATUS_PROGRESS, PBM_SETPOS, wParam, lParam);
+        case MSG_STATUS_CHANGED:
+            if (state) state->status.refresh();
             return TRUE;
         case MSG_JOB_FINISHED:
             EndDialog(dialog, state->result.load());
@@ -69,10 +69,14 @@ INT_PTR CALLBACK progressDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
 }
 
 struct ExtractionArgument {
+    const RenderContext& context;
     std::string name;
 };
 
-int extractJob(void* argument) { return extractPackage(static_cast<ExtractionArgument*>(argument)->name.c_str()); }
+int extractJob(void* argument) {
+    auto* extraction = static_cast<ExtractionArgument*>(argument);
+    return extractPackage(extraction->context, extraction->name.c_str());
+}
 
 }  // namespace
 
@@ -89,7 +93,7 @@ int runWithProgressDialog(int (*job)(void*), void* argument) {
     return shown == -1 ? state.result.load() : static_cast<int>(shown);
 }
 
-int extractWithProgressDialog(const char* name, void* context) {
-    ExtractionArgument argument{name};
+int extractWithProgressDialog(const RenderContext& context, const char* name, void*) {
+    ExtractionArgument argument{context, name};
     return runWithProgressDialog(extractJob, &argument);
 }

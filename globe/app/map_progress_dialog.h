@@ -2,6 +2,8 @@
 // The modal "Extracting and preparing image data" dialog that the start-up
 // shows while map packages are unpacked on a thread of their own.
 
+#include "globe/render/render_context.h"
+
 // Runs job(argument) on a new thread while the progress dialog (owned by the
 // main dialog, if any) shows the status line; returns the job's result once
 // both have ended, or 3 when no thread can be started. The dialog closes with
@@ -9,4 +11,4 @@
 int runWithProgressDialog(int (*job)(void* argument), void* argument);
 
 // The runner the map preparation uses on Windows.
-int extractWithProgressDialog(const char* name, void* context);
+int extractWithProgressDialog(const RenderContext& context, const char* name, void* runnerData);

@@ -2,23 +2,34 @@
 // start up in a fixed order, run the message loop, and shut down.
 
 #include <windows.h>
+
 #include <commctrl.h>
 
 #include "common/program_support.h"
 #include "globe/app/app_state.h"
 #include "globe/app/command_line.h"
+#include "globe/app/desktop_outputs.h"
 #include "globe/app/main_dialog.h"
+#include "globe/app/map_progress_dialog.h"
+#include "globe/app/render_wiring.h"
 #include "globe/app/settings_store.h"
-#include "globe/app/startup_steps.h"
+#include "globe/app/start_image.h"
+#include "globe/cities/dst_rules.h"
 #include "globe/engine/program_folder.h"
 #include "globe/engine/random_table.h"
 #include "globe/engine/view_settings.h"
+#include "globe/render/map_preparation.h"
+#include "globe/render/render_jobs.h"
+#include "platform/clock.h"
 #include "resources/orbiscape_resource.h"
 
 namespace {
 
 constexpr int kMainDialogAttempts = 10;
 constexpr DWORD kMainDialogRetryMs = 1000;
+// Every render polls its abort flag after each pixel, so a few rounds of
+// 50 ms are plenty; the bound keeps a stuck disk from holding the shutdown.
+constexpr int kShutdownWaitRounds = 100;
 
 void handOver(HWND running, const StartOptions& options) {
     if (options.screenSaverStart)
@@ -38,7 +49,7 @@ std::string windowsFolder() {
 void buildPaths() {
     std::string windows = windowsFolder();
     app.wallpaperImagePath = windows + "Orbiscape.bmp";
-    app.screenSaverImagePath = std::string(programDir) + "OCScrsvr.bmp";
+    app.screenSaverImagePath = programSupport.programDir + "OCScrsvr.bmp";
     app.screenSaverFilePath = windows + "Orbiscape.scr";
     char shortPath[MAX_PATH];
     DWORD length = GetShortPathNameA(app.screenSaverFilePath.c_str(), shortPath, MAX_PATH);
@@ -62,11 +73,17 @@ void runMessageLoop() {
     }
 }
 
+// Unpacks the map packages that have no map file yet, with the progress
+// dialog; 0 or the code shown with string 13.
+int prepareMapFiles() {
+    RenderContext context{programSupport.programDir, platform::currentTime(), app.options, nullptr};
+    return prepareMaps(context, extractWithProgressDialog, nullptr);
+}
+
 void shutDown() {
-    stopRenderJobs();
-    restoreUserDesktop();
+    stopAllRenderJobs(kShutdownWaitRounds);
+    restoreUserOutputs();
     clearRunningInstance(kOrbiscapeInstance);
-    removeTrayIcon();
     saveSettings();
     if (app.startupError != 0) showMessage(IDS_MAIN_WINDOW_FAILED, MB_ICONHAND, app.startupError);
     if (programSupport.boldDialogFont) DeleteObject(programSupport.boldDialogFont);
@@ -92,10 +109,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
     programSupport.productName = kProductName;
     char executable[MAX_PATH] = "";
     GetModuleFileNameA(nullptr, executable, MAX_PATH);
-    setProgramDirFromExecutable(executable);
-    programSupport.programDir = programDir;
+    programFolderOfExecutable(executable, programSupport.programDir);
 
-    setUpCityFiles();
+    // The city clocks take February's length of the year they start in.
+    decideFebruaryLength(platform::currentTime());
     buildPaths();
 
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_TAB_CLASSES | ICC_BAR_CLASSES};
@@ -110,14 +127,16 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
         return 0;
     }
 
-    chooseOutputSize(programOptions.multiMon, GetSystemMetrics(SM_CXVIRTUALSCREEN),
-                     GetSystemMetrics(SM_CYVIRTUALSCREEN), GetSystemMetrics(SM_CXSCREEN),
-                     GetSystemMetrics(SM_CYSCREEN), &app.outputWidth, &app.outputHeight);
-    connectRenderJobs();
+    chooseOutputSize(app.options.multiMon, GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN),
+                     GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), &app.outputWidth, &app.outputHeight);
+    // Nothing in the program shows render progress: the renders report to nobody.
+    connectRenderJobs(nullptr);
 
     app.startupError = writeStartImageIfNeeded();
     if (app.startupError == 0) {
-        installDesktopOutputs();
+        // The screen saver finds the picture through the published folder.
+        recordProgramFolder(programSupport.programDir.c_str());
+        installDesktopOutputsAtStart();
         HWND dialog = createMainDialogWithRetries();
         if (!dialog) {
             app.startupError = kErrorMainDialog;
@@ -125,8 +144,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
             if (options.configureStart) PostMessageA(dialog, WM_COMMAND, IDM_OPTIONS, -1);
             if (!options.startMinimized) ShowWindow(dialog, SW_SHOWNORMAL);
             recordRunningInstance(kOrbiscapeInstance, dialog);
-            requestFirstRenders();
-            startFirstCloudUpdate();
+            // Both outputs are wanted; the main dialog's timer starts them.
+            queueRenderJobs(2);
             runMessageLoop();
         }
     }

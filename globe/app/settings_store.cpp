@@ -8,7 +8,6 @@
 #include "common/win32_handles.h"
 #include "globe/app/app_state.h"
 #include "globe/app/main_dialog.h"
-#include "globe/app/startup_steps.h"
 #include "globe/engine/view_settings.h"
 
 namespace {
@@ -16,12 +15,11 @@ const char* const kRecordValues[OUTPUT_COUNT] = {"Options0", "Options1"};
 }  // namespace
 
 int loadSettings() {
-    outputSettings[OUTPUT_WALLPAPER] = defaultOutputSettings(OUTPUT_WALLPAPER);
-    outputSettings[OUTPUT_SCREENSAVER] = defaultOutputSettings(OUTPUT_SCREENSAVER);
-    programOptions = ProgramOptions{};
+    app.outputSettings[OUTPUT_WALLPAPER] = defaultOutputSettings(OUTPUT_WALLPAPER);
+    app.outputSettings[OUTPUT_SCREENSAVER] = defaultOutputSettings(OUTPUT_SCREENSAVER);
+    app.options = ProgramOptions{};
     currentPage = OUTPUT_WALLPAPER;
-    resetMapPreviewRecord();
-    writeBuiltInViewFiles();
+    app.mapPreviewSettings = defaultMapPreviewSettings();
 
     ScopedRegKey key;
     if (!registry::openKeyForReading(kSettingsKey, key.receive())) return kErrorSettingsKey;
@@ -29,11 +27,10 @@ int loadSettings() {
         ViewSettings scratch;
         if (registry::readExactBinary(key.get(), kRecordValues[output], &scratch, sizeof scratch) &&
             hasKnownLayout(scratch))
-            outputSettings[output] = scratch;
+            app.outputSettings[output] = scratch;
     }
     for (const ProgramOptionField& option : kProgramOptionFields)
-        registry::readExactBinary(key.get(), option.registryName, &(programOptions.*option.field),
-                                  sizeof(std::int32_t));
+        registry::readExactBinary(key.get(), option.registryName, &(app.options.*option.field), sizeof(std::int32_t));
     return 0;
 }
 
@@ -42,11 +39,10 @@ int saveSettings() {
         ScopedRegKey key;
         if (!registry::createKey(kSettingsKey, kProductName, key.receive())) return kErrorSettingsKey;
         for (int output = 0; output < OUTPUT_COUNT; ++output)
-            registry::writeBinary(key.get(), kRecordValues[output], &outputSettings[output], sizeof(ViewSettings));
+            registry::writeBinary(key.get(), kRecordValues[output], &app.outputSettings[output], sizeof(ViewSettings));
         for (const ProgramOptionField& option : kProgramOptionFields)
-            registry::writeBinary(key.get(), option.registryName, &(programOptions.*option.field),
-                                  sizeof(std::int32_t));
+            registry::writeBinary(key.get(), option.registryName, &(app.options.*option.field), sizeof(std::int32_t));
     }
-    bool anyOutputActive = outputSettings[OUTPUT_WALLPAPER].active || outputSettings[OUTPUT_SCREENSAVER].active;
+    bool anyOutputActive = app.outputSettings[OUTPUT_WALLPAPER].active || app.outputSettings[OUTPUT_SCREENSAVER].active;
     return setAutostartShortcut(kOrbiscapeAutostart, programSupport.programDir.c_str(), anyOutputActive);
 }

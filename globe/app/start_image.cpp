@@ -1,12 +1,12 @@
-// The picture shown as wallpaper and screen-saver image until the first
-// render is done: the product name in grey on black, drawn with GDI.
+// The start image is drawn with GDI into a DIB section and written as it is.
+
+#include "globe/app/start_image.h"
 
 #include <windows.h>
 
 #include <cstring>
 
 #include "globe/app/app_state.h"
-#include "globe/app/startup_steps.h"
 #include "globe/engine/bmp_header.h"
 #include "globe/engine/buffered_file.h"
 #include "platform/file.h"
@@ -87,11 +87,17 @@ int writeStartImage() {
     std::int32_t width = app.outputWidth;
     std::int32_t height = app.outputHeight;
     // A picture of this size could not be addressed in one file.
-    if (width <= 0 || height <= 0 || static_cast<std::int64_t>(bmpRowSize(width)) * height > 0x7FFFFFFF - kBmpHeaderSize)
+    if (width <= 0 || height <= 0 ||
+        static_cast<std::int64_t>(bmpRowSize(width)) * height > 0x7FFFFFFF - kBmpHeaderSize)
         return START_IMAGE_SECTION;
     Canvas canvas;
     if (int code = drawProductName(canvas, width, height)) return code;
     if (int code = writeBmpFile(app.wallpaperImagePath.c_str(), canvas.bits, width, height)) return code;
     platform::copyFile(app.wallpaperImagePath.c_str(), app.screenSaverImagePath.c_str());
     return 0;
+}
+
+int writeStartImageIfNeeded() {
+    if (app.options.showOld && platform::fileExists(app.wallpaperImagePath.c_str())) return 0;
+    return writeStartImage();
 }

@@ -5,14 +5,8 @@
 #include <cstring>
 
 #include "globe/cities/dst_rules.h"
-#include "globe/cities/local_time.h"
-#include "globe/engine/program_folder.h"
+#include "globe/engine/utc_time.h"
 #include "globe/engine/view_settings.h"
-#include "platform/clock.h"
-
-char countriesPath[kLineCapacity];
-char citiesPath[kLineCapacity];
-char cityDataPath[kLineCapacity];
 
 namespace {
 
@@ -33,31 +27,15 @@ bool field16(const char* line, int k, std::uint16_t& value) {
     return true;
 }
 
-// A path that does not fit stays empty, so the table reads as missing
-// instead of naming some other file.
-void buildTablePath(char (&path)[kLineCapacity], const char* name) {
-    if (std::strlen(programDir) + std::strlen(name) >= sizeof path) {
-        path[0] = '\0';
-        return;
-    }
-    std::strcpy(path, programDir);
-    std::strcat(path, name);
-}
-
 }  // namespace
 
-void initCityDatabase() {
-    buildTablePath(countriesPath, "Countries.txt");
-    buildTablePath(citiesPath, "Cities.txt");
-    buildTablePath(cityDataPath, "Cities.dat");
-    decideFebruaryLength(platform::currentTime());
+CityTableFiles cityTablesIn(const std::string& programFolder) {
+    return CityTableFiles{programFolder + "Countries.txt", programFolder + "Cities.txt", programFolder + "Cities.dat"};
 }
 
-std::int64_t cityNow() { return platform::currentTime() + static_cast<std::int64_t>(programOptions.timeBias) * 60; }
-
-int findCity(std::uint16_t number, char* cityLine, char* countryLine) {
+int findCity(const CityTableFiles& tables, std::uint16_t number, char* cityLine, char* countryLine) {
     TextTable cities;
-    int result = loadTextTable(cities, citiesPath, cityDataPath, cityLine);
+    int result = loadTextTable(cities, tables.cities.c_str(), tables.cityData.c_str(), cityLine);
     std::uint16_t value = 0;
     // Lines without a number are never a match, whatever their missing value reads as.
     while (result == 0 && !(field16(cityLine, 0, value) && value == number)) result = nextRecordLine(cities, cityLine);
@@ -66,20 +44,16 @@ int findCity(std::uint16_t number, char* cityLine, char* countryLine) {
     std::uint16_t country = 0;
     if (!field16(cityLine, 2, country)) return -1;
     TextTable countries;
-    result = loadTextTable(countries, countriesPath, nullptr, countryLine);
+    result = loadTextTable(countries, tables.countries.c_str(), nullptr, countryLine);
     while (result == 0 && !(field16(countryLine, 0, value) && value == country))
         result = nextRecordLine(countries, countryLine);
     return result;
 }
 
-int formatCityLabel(std::uint16_t number, char* out, unsigned flags) {
-    return formatCityLabelAt(number, out, flags, cityNow());
-}
-
-int formatCityLabelAt(std::uint16_t number, char* out, unsigned flags, std::int64_t now) {
+int formatCityLabelAt(const CityTableFiles& tables, std::uint16_t number, char* out, unsigned flags, std::int64_t now) {
     char city[kLineCapacity];
     char country[kLineCapacity];
-    int result = findCity(number, city, country);
+    int result = findCity(tables, number, city, country);
     if (result != 0) return result;
     out[0] = '\0';
     const char* name = fieldText(city, 1);
@@ -92,8 +66,7 @@ int formatCityLabelAt(std::uint16_t number, char* out, unsigned flags, std::int6
         const char* end = fieldText(country, 5);
         if (flag != kFieldMissing && flag != 0 && start && end && isDstActiveAt(start, end, now)) offset += 1.0;
         std::int64_t local = now + static_cast<std::int64_t>(std::trunc(offset * 60.0)) * 60;
-        CalendarTime t{};
-        if (!breakDownUtc(local, t)) return 0;
+        CalendarTime t = utcCalendarTime(local);
         std::size_t length = std::strlen(out);
         std::snprintf(out + length, kCityLabelCapacity - length, "%s%02d:%02d", named ? "\n" : "", t.hour, t.minute);
     }
@@ -116,11 +89,11 @@ int CityList::add(const char* text, std::uint32_t itemData) {
     return static_cast<int>(at);
 }
 
-void fillCountryList(CityList& list) {
+void fillCountryList(const CityTableFiles& tables, CityList& list) {
     list.entries.clear();
     char line[kLineCapacity];
     TextTable countries;
-    for (int result = loadTextTable(countries, countriesPath, nullptr, line); result == 0;
+    for (int result = loadTextTable(countries, tables.countries.c_str(), nullptr, line); result == 0;
          result = nextRecordLine(countries, line)) {
         std::uint16_t number = 0;
         const char* name = fieldText(line, 1);
@@ -136,11 +109,11 @@ void fillCountryList(CityList& list) {
     }
 }
 
-void fillCityList(CityList& list, std::uint16_t lo, std::uint16_t hi) {
+void fillCityList(const CityTableFiles& tables, CityList& list, std::uint16_t lo, std::uint16_t hi) {
     list.entries.clear();
     char line[kLineCapacity];
     TextTable cities;
-    for (int result = loadTextTable(cities, citiesPath, cityDataPath, line); result == 0;
+    for (int result = loadTextTable(cities, tables.cities.c_str(), tables.cityData.c_str(), line); result == 0;
          result = nextRecordLine(cities, line)) {
         std::uint16_t number = 0, country = 0;
         const char* name = fieldText(line, 1);
@@ -150,12 +123,12 @@ void fillCityList(CityList& list, std::uint16_t lo, std::uint16_t hi) {
     }
 }
 
-void fillSelectedCities(CityList& list, const std::uint16_t* numbers, int count) {
+void fillSelectedCities(const CityTableFiles& tables, CityList& list, const std::uint16_t* numbers, int count) {
     list.entries.clear();
     char city[kLineCapacity];
     char country[kLineCapacity];
     for (int i = 0; i < count; ++i) {
-        if (findCity(numbers[i], city, country) != 0) continue;
+        if (findCity(tables, numbers[i], city, country) != 0) continue;
         const char* cityName = fieldText(city, 1);
         const char* countryName = fieldText(country, 1);
         char text[2 * kLineCapacity + 4];

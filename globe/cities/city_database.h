@@ -9,29 +9,27 @@
 
 #include "globe/cities/text_table.h"
 
-// Filled by initCityDatabase from the program folder.
-extern char countriesPath[kLineCapacity];
-extern char citiesPath[kLineCapacity];
-extern char cityDataPath[kLineCapacity];
-
-// Builds the three paths from programDir and decides February's length.
-void initCityDatabase();
-
-// Now for the city clock: UTC plus "TimeBias" minutes.
-std::int64_t cityNow();
+// The three table files of a program folder: "Countries.txt", "Cities.txt"
+// and the scrambled "Cities.dat".
+struct CityTableFiles {
+    std::string countries;
+    std::string cities;
+    std::string cityData;
+};
+CityTableFiles cityTablesIn(const std::string& programFolder);
 
 // 0 when found: the city's line and, when countryLine is given, its
 // country's line. Otherwise the last reading code (-1 when not found).
-int findCity(std::uint16_t number, char* cityLine, char* countryLine = nullptr);
+int findCity(const CityTableFiles& tables, std::uint16_t number, char* cityLine, char* countryLine = nullptr);
 
 enum CityLabelFlags : unsigned { CITY_LABEL_WITH_NAME = 1, CITY_LABEL_WITH_TIME = 2 };
 // A name (259 characters at most), a line break and "hh:mm".
 inline constexpr int kCityLabelCapacity = kLineCapacity + 8;
 
-// The label of a city: its name, its local time or both, separated by "\n".
-// 0 or the findCity code. out holds kCityLabelCapacity characters.
-int formatCityLabel(std::uint16_t number, char* out, unsigned flags);
-int formatCityLabelAt(std::uint16_t number, char* out, unsigned flags, std::int64_t now);
+// The label of a city: its name, its local time at `now` (seconds since
+// 1970, UTC, with the program's "TimeBias" already added) or both, separated
+// by "\n". 0 or the findCity code. out holds kCityLabelCapacity characters.
+int formatCityLabelAt(const CityTableFiles& tables, std::uint16_t number, char* out, unsigned flags, std::int64_t now);
 
 // The entries of the cities dialog's list boxes: the text and the 32-bit item
 // data, kept in the order the list box would show them.
@@ -50,8 +48,8 @@ struct CityList {
 };
 
 // One entry per country name; item data = lowest number | highest << 16.
-void fillCountryList(CityList& list);
+void fillCountryList(const CityTableFiles& tables, CityList& list);
 // The cities whose country number lies in lo..hi, one per name, item data = city number.
-void fillCityList(CityList& list, std::uint16_t lo, std::uint16_t hi);
+void fillCityList(const CityTableFiles& tables, CityList& list, std::uint16_t lo, std::uint16_t hi);
 // "city, country" for each number that resolves, item data = city number.
-void fillSelectedCities(CityList& list, const std::uint16_t* numbers, int count);
+void fillSelectedCities(const CityTableFiles& tables, CityList& list, const std::uint16_t* numbers, int count);

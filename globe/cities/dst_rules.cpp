@@ -1,23 +1,32 @@
 #include "globe/cities/dst_rules.h"
 
-#include "globe/cities/city_database.h"
-#include "globe/cities/local_time.h"
+#include <atomic>
 
-int monthLengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+#include "globe/cities/local_time.h"
+#include "globe/engine/utc_time.h"
 
 namespace {
 constexpr std::int64_t kDaySeconds = 86400;
+constexpr int kMonthLengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+// One word, written at start-up and read by every render thread.
+std::atomic<int> februaryLength{28};
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 }  // namespace
 
 void decideFebruaryLength(std::int64_t now) {
-    CalendarTime date{};
-    if (!breakDownUtc(now, date)) return;
+    CalendarTime date = utcCalendarTime(now);
     date.dayOfMonth = 29;
     date.month = 1;
     makeLocalTime(date);
-    monthLengths[1] = date.month == 1 ? 29 : 28;
+    februaryLength.store(date.month == 1 ? 29 : 28);
+}
+
+int decidedFebruaryLength() {
+    return februaryLength.load();
 }
 
 bool isValidDstRule(const char* rule) {
@@ -34,8 +43,7 @@ bool isValidDstRule(const char* rule) {
 
 std::int64_t dstTransitionAt(const char* rule, std::int64_t now) {
     if (!isValidDstRule(rule)) return -1;
-    CalendarTime date{};
-    if (!breakDownUtc(now, date)) return -1;
+    CalendarTime date = utcCalendarTime(now);
     int weekday = rule[1] - '0';
     int month = (rule[4] - '0') * 10 + (rule[5] - '0') - 1;
     date.dayOfMonth = (rule[2] - '0') * 10 + (rule[3] - '0');
@@ -46,7 +54,7 @@ std::int64_t dstTransitionAt(const char* rule, std::int64_t now) {
     char kind = rule[0];
     if (kind == 'O') return makeLocalTime(date);
     if (kind == 'L') {
-        date.dayOfMonth = monthLengths[month];
+        date.dayOfMonth = month == 1 ? februaryLength.load() : kMonthLengths[month];
         std::int64_t t = makeLocalTime(date);
         int w = date.weekday;
         if (w < weekday) w += 7;
@@ -65,10 +73,4 @@ bool isDstActiveAt(const char* startRule, const char* endRule, std::int64_t now)
     std::int64_t b = dstTransitionAt(endRule, now);
     if (a < b) return a <= now && now < b;
     return now >= a || now < b;
-}
-
-std::int64_t dstTransition(const char* rule) { return dstTransitionAt(rule, cityNow()); }
-
-bool isDstActive(const char* startRule, const char* endRule) {
-    return isDstActiveAt(startRule, endRule, cityNow());
 }

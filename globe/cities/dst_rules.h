@@ -6,9 +6,11 @@
 
 #include <cstdint>
 
-// Month lengths for "L" rules; February is decided once per run.
-extern int monthLengths[12];
+// February's length for "L" rules, decided once per run (at start-up, before
+// any label is drawn) from the year of `now` in the computer's zone; 28
+// until then.
 void decideFebruaryLength(std::int64_t now);
+int decidedFebruaryLength();
 
 // A rule the functions below can evaluate: six characters of the form above.
 bool isValidDstRule(const char* rule);
@@ -17,7 +19,3 @@ bool isValidDstRule(const char* rule);
 std::int64_t dstTransitionAt(const char* rule, std::int64_t now);
 // Daylight saving in force at now. An invalid rule means none.
 bool isDstActiveAt(const char* startRule, const char* endRule, std::int64_t now);
-
-// The same at the program's current time (UTC plus "TimeBias").
-std::int64_t dstTransition(const char* rule);
-bool isDstActive(const char* startRule, const char* endRule);

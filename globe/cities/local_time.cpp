@@ -19,23 +19,11 @@ std::tm toTm(const CalendarTime& c) {
 }
 
 CalendarTime fromTm(const std::tm& t) {
-    return CalendarTime{t.tm_sec, t.tm_min, t.tm_hour, t.tm_mday, t.tm_mon, t.tm_year, t.tm_wday, t.tm_yday, t.tm_isdst};
+    return CalendarTime{t.tm_sec,  t.tm_min,  t.tm_hour, t.tm_mday, t.tm_mon,
+                        t.tm_year, t.tm_wday, t.tm_yday, t.tm_isdst};
 }
 
 }  // namespace
-
-bool breakDownUtc(std::int64_t time, CalendarTime& out) {
-    std::time_t value = static_cast<std::time_t>(time);
-    if (static_cast<std::int64_t>(value) != time) return false;
-    std::tm result{};
-#ifdef _WIN32
-    if (gmtime_s(&result, &value) != 0) return false;
-#else
-    if (!gmtime_r(&value, &result)) return false;
-#endif
-    out = fromTm(result);
-    return true;
-}
 
 std::int64_t makeLocalTime(CalendarTime& calendar) {
     std::tm t = toTm(calendar);
@@ -43,13 +31,4 @@ std::int64_t makeLocalTime(CalendarTime& calendar) {
     std::time_t value = std::mktime(&t);
     calendar = fromTm(t);
     return static_cast<std::int64_t>(value);
-}
-
-std::int64_t makeUtcTime(const CalendarTime& calendar) {
-    std::tm t = toTm(calendar);
-#ifdef _WIN32
-    return static_cast<std::int64_t>(_mkgmtime(&t));
-#else
-    return static_cast<std::int64_t>(timegm(&t));
-#endif
 }

@@ -5,7 +5,9 @@
 
 #include "platform/file.h"
 
-TextTable::~TextTable() { std::free(data); }
+TextTable::~TextTable() {
+    std::free(data);
+}
 
 void scrambleCityData(std::uint8_t* bytes, std::size_t count) {
     const std::uint64_t n = count;
@@ -125,4 +127,6 @@ double fieldReal(const char* line, int k) {
     return std::strtod(text, nullptr);
 }
 
-const char* fieldText(const char* line, int k) { return fieldStart(line, k); }
+const char* fieldText(const char* line, int k) {
+    return fieldStart(line, k);
+}

@@ -11,7 +11,6 @@
 #include "globe/engine/map_file.h"
 #include "globe/engine/program_folder.h"
 #include "globe/engine/random_table.h"
-#include "platform/clock.h"
 #include "platform/file.h"
 
 namespace {
@@ -83,10 +82,10 @@ int buildParticleRow(ParticleWindow& window, int slot, std::int32_t r) {
 }
 
 namespace {
-int generate(int N, BufferedFile& source, BufferedFile& temp, ParticleWindow& window, const char* tempPath,
-             const char* finalPath) {
+int generate(const std::string& folder, int N, BufferedFile& source, BufferedFile& temp, ParticleWindow& window,
+             const char* tempPath, const char* finalPath) {
     char sourcePath[kPathCapacity + 32];
-    std::snprintf(sourcePath, sizeof sourcePath, "%s%s (0 km).%s", programDir, "Clouds", kMapExtension);
+    std::snprintf(sourcePath, sizeof sourcePath, "%s%s (0 km).%s", folder.c_str(), "Clouds", kMapExtension);
     if (source.openFile(sourcePath, false, kSourceWindow) != 0) return GENERATE_SOURCE_OPEN;
     MapTrailer trailer;
     const std::int64_t size = source.fileSize();
@@ -117,8 +116,7 @@ int generate(int N, BufferedFile& source, BufferedFile& temp, ParticleWindow& wi
     std::int32_t prev = 0;
     const double inverseScale = 1 / scale;
     for (std::int32_t row = 0; row < Ho; ++row) {
-        if (statusWindow.load() != nullptr)
-            reportStatus(nullptr, static_cast<std::int32_t>(std::int64_t{100} * row / Ho));
+        if (hasStatusWindow()) reportStatus(nullptr, static_cast<std::int32_t>(std::int64_t{100} * row / Ho));
         const double D =
             std::fabs(1 / std::cos(static_cast<double>(row) / Ho * 3.141592653589793 - 3.141592653589793 / 2));
         const double rootD = std::sqrt(D);
@@ -167,12 +165,11 @@ int generate(int N, BufferedFile& source, BufferedFile& temp, ParticleWindow& wi
 }
 }  // namespace
 
-int generateCloudMap(int N) {
+int generateCloudMap(const std::string& folder, int N, std::int64_t now) {
     char text[64];
     std::snprintf(text, sizeof text, "Generating cloud map (%d km)", N);
     reportStatus(text, 0);
-    randomCursor.store(
-        static_cast<std::int32_t>((platform::currentTime() % kRandomTableSize + cursorIndex()) % kRandomTableSize));
+    randomCursor.store(static_cast<std::int32_t>((now % kRandomTableSize + cursorIndex()) % kRandomTableSize));
 
     // Resolution 0 would name the source itself as the output.
     if (N <= 0) {
@@ -180,12 +177,12 @@ int generateCloudMap(int N) {
         return GENERATE_TEMP_OPEN;
     }
     char tempPath[kPathCapacity + 32], finalPath[kPathCapacity + 32];
-    std::snprintf(tempPath, sizeof tempPath, "%s%s (%d km).tmp", programDir, "Clouds", N);
-    std::snprintf(finalPath, sizeof finalPath, "%s%s (%d km).%s", programDir, "Clouds", N, kMapExtension);
+    std::snprintf(tempPath, sizeof tempPath, "%s%s (%d km).tmp", folder.c_str(), "Clouds", N);
+    std::snprintf(finalPath, sizeof finalPath, "%s%s (%d km).%s", folder.c_str(), "Clouds", N, kMapExtension);
 
     BufferedFile source, temp;
     ParticleWindow window;
-    const int result = generate(N, source, temp, window, tempPath, finalPath);
+    const int result = generate(folder, N, source, temp, window, tempPath, finalPath);
     if (result == GENERATE_OK) {
         reportStatus("Update complete", -1);
     } else {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "globe/engine/buffered_file.h"
 
@@ -32,8 +33,11 @@ enum GenerateResult : int {
     GENERATE_NO_MEMORY = 14,
 };
 
-// Writes "Clouds (N km).map" in the program folder (through "Clouds (N km).tmp").
-int generateCloudMap(int N);
+// Writes "Clouds (N km).map" in the program folder `folder` (through
+// "Clouds (N km).tmp"), reporting through the status line. The clock reading
+// `now` (seconds since 1970) moves the shared random cursor first, so that
+// maps made at different times differ.
+int generateCloudMap(const std::string& folder, int N, std::int64_t now);
 
 // The generator's working state, open for the tests of its particle rows.
 struct ParticleWindow {

@@ -190,9 +190,9 @@ int repairDateLineSeam(BufferedFile& map, std::int32_t W, std::int32_t H) {
 }
 
 namespace {
-int transform(BufferedFile& map, BufferedFile& preview) {
+int transform(const std::string& folder, BufferedFile& map, BufferedFile& preview) {
     platform::IndexedImage image;
-    if (platform::loadGifFile((std::string(programDir) + kCloudSourceFile).c_str(), &image) != platform::kImageOk)
+    if (platform::loadGifFile((folder + kCloudSourceFile).c_str(), &image) != platform::kImageOk)
         return TRANSFORM_BAD_IMAGE;
     CompositeLayout layout;
     int result = analyseComposite(image, &layout);
@@ -200,7 +200,7 @@ int transform(BufferedFile& map, BufferedFile& preview) {
     const std::int32_t W = layout.W, H = layout.H;
 
     char mapPath[kPathCapacity + 32];
-    std::snprintf(mapPath, sizeof mapPath, "%s%s (0 km).%s", programDir, "Clouds", kMapExtension);
+    std::snprintf(mapPath, sizeof mapPath, "%s%s (0 km).%s", folder.c_str(), "Clouds", kMapExtension);
     if (map.openFile(mapPath, true, kWindow) != 0) return TRANSFORM_MAP_OPEN;
     std::vector<std::uint8_t> row(static_cast<std::size_t>(W));
     for (std::int32_t j = 0; j < H; ++j) {
@@ -229,10 +229,10 @@ int transform(BufferedFile& map, BufferedFile& preview) {
 }
 }  // namespace
 
-int transformCloudImage() {
+int transformCloudImage(const std::string& folder) {
     reportStatus("Transforming cloud data", 0);
     BufferedFile map, preview;
-    int result = transform(map, preview);
+    int result = transform(folder, map, preview);
     reportStatus(result == TRANSFORM_OK ? "Transformation complete" : "Transformation failed", -1);
     map.closeFile();
     preview.closeFile();

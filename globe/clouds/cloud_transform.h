@@ -2,14 +2,17 @@
 // Turns the satellite composite "Clouds.dat" (a palette GIF in the Mollweide
 // projection with a grey legend bar) into the cloud map "Clouds (0 km).map"
 // (latitude/longitude grid, one density byte per pixel) and its preview
-// "Clouds (144 km).map", in the program folder.
+// "Clouds (144 km).map", all in the program folder.
 
 #include <cstdint>
+#include <string>
 
 #include "globe/engine/buffered_file.h"
 #include "platform/image_codec.h"
 
 inline constexpr char kCloudSourceFile[] = "Clouds.dat";
+// The composite shipped with the program, taken when none was downloaded.
+inline constexpr char kBuiltInCloudFile[] = "Clouds.int";
 // A composite wider or taller than this is refused: its map (width W, height
 // W / 2) would otherwise grow with a few bytes of GIF to gigabytes.
 inline constexpr std::int32_t kMaxCompositeSide = 8192;
@@ -39,7 +42,9 @@ enum TransformResult : int {
 // growing with lat (positive lat lies below the centre). Returns 0.
 int projectMollweide(double lon, double lat, MollweideParams& params, double* x, double* y);
 
-int transformCloudImage();
+// The whole transformation in the program folder `folder`, reported through
+// the status line; 0 or a TransformResult.
+int transformCloudImage(const std::string& folder);
 
 // What the transformation reads from a composite: the density of every
 // palette index (0 for colours outside the legend), the legend row, the

@@ -1,18 +1,52 @@
 #include "globe/clouds/status_line.h"
 
+#include <atomic>
 #include <cstring>
+#include <mutex>
 
-char statusText[kStatusTextCapacity] = "Idle";
-std::atomic<std::int32_t> statusProgress{0};
-std::atomic<const StatusWindow*> statusWindow{nullptr};
+namespace {
 
-void reportStatus(const char* text, std::int32_t progress) {
-    if (text) {
-        std::size_t length = std::strlen(text);
+// Guards the text and the registered window. Held only to copy the text and
+// to tell the window, never while waiting for anything.
+std::mutex lock;
+char text[kStatusTextCapacity] = "Idle";
+const StatusWindow* window = nullptr;
+std::atomic<std::int32_t> progress{0};
+
+}  // namespace
+
+void reportStatus(const char* newText, std::int32_t newProgress) {
+    std::lock_guard<std::mutex> guard(lock);
+    if (newText) {
+        std::size_t length = std::strlen(newText);
         if (length >= kStatusTextCapacity) length = kStatusTextCapacity - 1;
-        std::memcpy(statusText, text, length);
-        statusText[length] = '\0';
+        std::memmove(text, newText, length);
+        text[length] = '\0';
     }
-    statusProgress.store(progress);
-    if (const StatusWindow* window = statusWindow.load()) window->show(window->context, statusText, progress);
+    progress.store(newProgress);
+    if (window) window->show(window->context, text, newProgress);
+}
+
+std::string latestStatusText() {
+    std::lock_guard<std::mutex> guard(lock);
+    return text;
+}
+
+std::int32_t latestStatusProgress() {
+    return progress.load();
+}
+
+void setStatusWindow(const StatusWindow* newWindow) {
+    std::lock_guard<std::mutex> guard(lock);
+    window = newWindow;
+}
+
+void clearStatusWindow(const StatusWindow* oldWindow) {
+    std::lock_guard<std::mutex> guard(lock);
+    if (window == oldWindow) window = nullptr;
+}
+
+bool hasStatusWindow() {
+    std::lock_guard<std::mutex> guard(lock);
+    return window != nullptr;
 }

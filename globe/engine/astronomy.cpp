@@ -4,7 +4,6 @@
 #include <numbers>
 
 #include "globe/engine/utc_time.h"
-#include "platform/clock.h"
 
 namespace {
 
@@ -108,8 +107,4 @@ SubSolarPoint sunPosition(const CalendarTime& time) {
 void setRenderTime(ViewSettings& settings, std::int64_t secondsSince1970, const ProgramOptions& options) {
     std::int64_t shiftMinutes = std::int64_t{options.timeBias} + options.transMove;
     settings.renderTime = utcCalendarTime(secondsSince1970 + shiftMinutes * 60);
-}
-
-void setRenderTime(ViewSettings& settings) {
-    setRenderTime(settings, platform::currentTime(), programOptions);
 }

@@ -35,5 +35,3 @@ SubSolarPoint sunPosition(const CalendarTime& time);
 // The record's render time := UTC of `secondsSince1970` moved by the program
 // options "TimeBias" and "TransMove" (minutes).
 void setRenderTime(ViewSettings& settings, std::int64_t secondsSince1970, const ProgramOptions& options);
-// The same for the current time and the program's options.
-void setRenderTime(ViewSettings& settings);

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "globe/engine/buffered_file.h"
-#include "globe/engine/program_folder.h"
 #include "platform/file.h"
 
 namespace {
@@ -19,8 +19,8 @@ void copyOut(const std::string& text, char* destination, std::size_t destination
 }
 }  // namespace
 
-std::string mapFilePath(const char* mapName) {
-    return std::string(programDir) + mapName + "." + kMapExtension;
+std::string mapFilePath(const std::string& folder, const char* mapName) {
+    return folder + mapName + "." + kMapExtension;
 }
 
 bool readMapTrailer(const char* path, MapTrailer* trailer) {
@@ -31,14 +31,19 @@ bool readMapTrailer(const char* path, MapTrailer* trailer) {
     return file.readAt(static_cast<std::int32_t>(size - sizeof(MapTrailer)), trailer, sizeof(MapTrailer)) == 0;
 }
 
-int readMapInfo(ViewSettings& settings) {
+int readMapInfo(const std::string& folder, ViewSettings& settings) {
     char name[sizeof settings.mapName + 1] = {};
     std::memcpy(name, settings.mapName, sizeof settings.mapName);  // a stored name may lack its NUL
     MapTrailer trailer;
-    if (!readMapTrailer(mapFilePath(name).c_str(), &trailer)) return -1;
+    if (!readMapTrailer(mapFilePath(folder, name).c_str(), &trailer)) return -1;
     settings.mapWidth = trailer.width;
     settings.mapHeight = trailer.height;
     return trailer.mapType;
+}
+
+int mapResolutionOf(const char* name) {
+    const char* paren = std::strrchr(name, '(');
+    return paren ? std::atoi(paren + 1) : 0;
 }
 
 int withMapResolution(const char* name, char* destination, std::size_t destinationSize, int n) {

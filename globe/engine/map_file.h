@@ -27,18 +27,24 @@ static_assert(offsetof(MapTrailer, mapType) == 0);
 static_assert(offsetof(MapTrailer, width) == 4);
 static_assert(offsetof(MapTrailer, height) == 8);
 
-inline int bytesPerMapPixel(std::int32_t mapType) { return mapType == MAP_TYPE_COLOR ? 3 : 1; }
+inline int bytesPerMapPixel(std::int32_t mapType) {
+    return mapType == MAP_TYPE_COLOR ? 3 : 1;
+}
 
-// programDir + name + ".map".
-std::string mapFilePath(const char* mapName);
+// The map file of a name in a program folder (which ends in a separator):
+// folder + name + ".map".
+std::string mapFilePath(const std::string& folder, const char* mapName);
 
 // Reads the trailer from the last 12 bytes of a file; false for a missing or
 // too short file.
 bool readMapTrailer(const char* path, MapTrailer* trailer);
 
-// Stores the size of the record's day map into it and returns the map type;
-// -1 (record unchanged) when the trailer cannot be read.
-int readMapInfo(ViewSettings& settings);
+// Stores the size of the record's day map in `folder` into it and returns
+// the map type; -1 (record unchanged) when the trailer cannot be read.
+int readMapInfo(const std::string& folder, ViewSettings& settings);
+
+// The resolution a map's name gives: the number after its last "(", or 0.
+int mapResolutionOf(const char* name);
 
 // Replaces the number after the last "(" by n: "Clouds (0 km).map" with 144
 // gives "Clouds (144 km).map". 0; 1 no "(" (the copy is unchanged); 2 no blank

@@ -21,7 +21,7 @@ struct ChunkHeader {
     std::uint16_t format;    // TileFormat of a tile
     std::uint16_t sequence;  // tile number from 1, row by row from the top left
     std::uint16_t reserved;
-    std::uint32_t length;    // payload bytes after the header
+    std::uint32_t length;  // payload bytes after the header
 };
 static_assert(sizeof(ChunkHeader) == 12);
 static_assert(offsetof(ChunkHeader, group) == 0);

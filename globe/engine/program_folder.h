@@ -1,16 +1,19 @@
 #pragma once
 // The folder all of the globe program's data files live in: the folder of the
-// executable on Windows, the data folder given to the native command.
+// executable on Windows, the data folder given to the native command. The
+// program keeps it and hands it to whatever reads or writes there; the
+// engine keeps no copy of its own.
 
+#include <string>
+
+// Paths built from the program folder must fit buffers of this many
+// characters, the terminating NUL included.
 inline constexpr int kPathCapacity = 260;
 
-// Always ends in a path separator (or is empty before it is set).
-extern char programDir[kPathCapacity];
+// `folder` with a path separator at its end. False (and `result` unchanged)
+// when it would not leave room in kPathCapacity for the names of its files.
+bool programFolderFrom(const char* folder, std::string& result);
 
-// Sets programDir to a folder, adding the separator when it is missing.
-// False (and programDir unchanged) when the folder does not fit.
-bool setProgramDir(const char* folder);
-
-// programDir from the executable's full path: everything up to its last
+// The program folder of an executable's full path: everything up to its last
 // separator, or the whole path with a separator appended when there is none.
-bool setProgramDirFromExecutable(const char* executablePath);
+bool programFolderOfExecutable(const char* executablePath, std::string& result);

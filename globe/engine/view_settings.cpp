@@ -65,23 +65,18 @@ bool hasKnownLayout(const ViewSettings& settings) {
 
 ViewSettings defaultOutputSettings(OutputIndex output) {
     if (output == OUTPUT_SCREENSAVER)
-        return withLayers(commonDefaults(), PROJECTION_GLOBE, VIEW_FROM_SUN, std::numbers::pi / 2, 50, true, true, true);
+        return withLayers(commonDefaults(), PROJECTION_GLOBE, VIEW_FROM_SUN, std::numbers::pi / 2, 50, true, true,
+                          true);
     return withLayers(commonDefaults(), PROJECTION_MAP, VIEW_SELECTED_AREA, 0.0, 50, true, true, false);
 }
 
-const ViewSettings mapPreviewDefaults =
-    withLayers(commonDefaults(), PROJECTION_MAP, VIEW_SELECTED_AREA, 0.0, 0, false, false, false);
-
-ViewSettings outputSettings[OUTPUT_COUNT] = {
-    defaultOutputSettings(OUTPUT_WALLPAPER),
-    defaultOutputSettings(OUTPUT_SCREENSAVER),
-};
+ViewSettings defaultMapPreviewSettings() {
+    return withLayers(commonDefaults(), PROJECTION_MAP, VIEW_SELECTED_AREA, 0.0, 0, false, false, false);
+}
 
 const ProgramOptionField kProgramOptionFields[7] = {
-    {"UseIdle", &ProgramOptions::useIdle},     {"TimeBias", &ProgramOptions::timeBias},
-    {"TransMove", &ProgramOptions::transMove}, {"ShowOld", &ProgramOptions::showOld},
-    {"TrayIcon", &ProgramOptions::trayIcon},   {"MultiMon", &ProgramOptions::multiMon},
+    {"UseIdle", &ProgramOptions::useIdle},       {"TimeBias", &ProgramOptions::timeBias},
+    {"TransMove", &ProgramOptions::transMove},   {"ShowOld", &ProgramOptions::showOld},
+    {"TrayIcon", &ProgramOptions::trayIcon},     {"MultiMon", &ProgramOptions::multiMon},
     {"CloudsMode", &ProgramOptions::cloudsMode},
 };
-
-ProgramOptions programOptions;

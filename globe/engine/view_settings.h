@@ -22,10 +22,10 @@ struct CalendarTime {
     std::int32_t minute;
     std::int32_t hour;
     std::int32_t dayOfMonth;
-    std::int32_t month;          // 0..11
+    std::int32_t month;  // 0..11
     std::int32_t yearsSince1900;
-    std::int32_t weekday;        // 0 = Sunday
-    std::int32_t dayOfYear;      // 0..365
+    std::int32_t weekday;    // 0 = Sunday
+    std::int32_t dayOfYear;  // 0..365
     std::int32_t daylightFlag;
 };
 static_assert(sizeof(CalendarTime) == 36);
@@ -69,75 +69,75 @@ enum CityLabelContent : std::uint8_t { CITY_LABEL_NAME = 1, CITY_LABEL_TIME = 2 
 struct ViewSettings {
     float version;
     char mapName[64];
-    std::int32_t mapWidth;               // runtime
-    std::int32_t mapHeight;              // runtime
-    CalendarTime renderTime;             // runtime, UTC
+    std::int32_t mapWidth;    // runtime
+    std::int32_t mapHeight;   // runtime
+    CalendarTime renderTime;  // runtime, UTC
     double reserved112;
-    double viewLatitude;                 // runtime
-    double viewLongitude;                // runtime
-    std::int32_t outputWidth;            // runtime
-    std::int32_t outputHeight;           // runtime
-    PixelRect mapRect;                   // runtime, flat map only
-    PixelRect screenRect;                // runtime
-    PixelRect clipRect;                  // runtime
-    double areaLeft;                     // fractions of the output image
+    double viewLatitude;        // runtime
+    double viewLongitude;       // runtime
+    std::int32_t outputWidth;   // runtime
+    std::int32_t outputHeight;  // runtime
+    PixelRect mapRect;          // runtime, flat map only
+    PixelRect screenRect;       // runtime
+    PixelRect clipRect;         // runtime
+    double areaLeft;            // fractions of the output image
     double areaTop;
     double areaRight;
     double areaBottom;
-    double viewpointX;                   // (longitude + pi) / 2pi
-    double viewpointY;                   // (pi/2 - latitude) / pi
-    double zoom;                         // output pixels per map pixel, 0.01..2.0
+    double viewpointX;  // (longitude + pi) / 2pi
+    double viewpointY;  // (pi/2 - latitude) / pi
+    double zoom;        // output pixels per map pixel, 0.01..2.0
     std::uint8_t randomPosition;
     std::uint8_t randomSize;
-    std::uint8_t projection;             // Projection
-    std::uint8_t viewMode;               // ViewMode
+    std::uint8_t projection;  // Projection
+    std::uint8_t viewMode;    // ViewMode
     std::uint8_t reserved252[4];
     double sunLatitudeOffset;
     double sunLongitudeOffset;
     std::uint8_t keepViewpointOnScreen;
-    std::uint8_t pathPointCount;         // 0..20
+    std::uint8_t pathPointCount;  // 0..20
     std::uint8_t reserved274[6];
     CameraPathPoint cameraPath[kCameraPathCapacity];
     std::uint8_t active;
     std::uint8_t reserved921[3];
-    std::int32_t interval;               // minutes, 1..1000
+    std::int32_t interval;  // minutes, 1..1000
     std::uint8_t dayView;
-    std::uint8_t urbanAreas;             // percent
-    std::uint8_t sunlightEffect;         // percent
-    std::int8_t dayBrightness;           // -100..100
+    std::uint8_t urbanAreas;      // percent
+    std::uint8_t sunlightEffect;  // percent
+    std::int8_t dayBrightness;    // -100..100
     std::int8_t dayContrast;
     std::int8_t dayColour;
     std::uint8_t nightView;
-    std::uint8_t nightLights;            // percent
-    std::uint8_t colorization;           // percent
+    std::uint8_t nightLights;   // percent
+    std::uint8_t colorization;  // percent
     std::uint8_t reserved937[3];
     ColourRef nightColour;
-    std::int8_t nightBrightness;         // -100..100
+    std::int8_t nightBrightness;  // -100..100
     std::int8_t nightContrast;
     std::int8_t nightSaturation;
     std::uint8_t reserved947;
-    std::int32_t transitionAtEquator;    // minutes, 0..1440
-    std::int32_t transitionAtPoles;      // minutes, 0..1440
+    std::int32_t transitionAtEquator;  // minutes, 0..1440
+    std::int32_t transitionAtPoles;    // minutes, 0..1440
     std::uint8_t clouds;
-    std::int8_t cloudDensity;            // -100..100
-    std::uint8_t cloudOpacity;           // percent
+    std::int8_t cloudDensity;   // -100..100
+    std::uint8_t cloudOpacity;  // percent
     std::uint8_t cities;
     ColourRef cityTextColour;
     ColourRef cityBoxColour;
-    std::uint8_t cityTextSize;           // 4..40
-    std::uint8_t cityBoxOpacity;         // percent
-    std::uint8_t cityLabelContent;       // CityLabelContent bits
+    std::uint8_t cityTextSize;      // 4..40
+    std::uint8_t cityBoxOpacity;    // percent
+    std::uint8_t cityLabelContent;  // CityLabelContent bits
     std::uint8_t cityTextBold;
-    std::uint8_t cityCount;              // 0..128
+    std::uint8_t cityCount;  // 0..128
     std::uint8_t reserved973;
     std::uint16_t cityList[kCityListCapacity];
-    std::uint8_t background;             // 1 = stars
+    std::uint8_t background;  // 1 = stars
     std::uint8_t reserved1231;
     ColourRef backgroundColour;
-    std::uint8_t starBrightness;         // percent
-    std::int8_t starDensity;             // percent; <= 0 means no stars
+    std::uint8_t starBrightness;  // percent
+    std::int8_t starDensity;      // percent; <= 0 means no stars
     std::uint8_t antiAliasing;
-    std::int8_t smoothness;              // 1..100
+    std::int8_t smoothness;  // 1..100
 };
 
 static_assert(sizeof(ViewSettings) == 1240);
@@ -216,16 +216,12 @@ static_assert(offsetof(ViewSettings, smoothness) == 1239);
 // True when a stored record's version truncates to 2, the one layout we know.
 bool hasKnownLayout(const ViewSettings& settings);
 
-// The two outputs the program keeps, indices into outputSettings.
+// The two outputs the program keeps a record for.
 enum OutputIndex { OUTPUT_WALLPAPER = 0, OUTPUT_SCREENSAVER = 1, OUTPUT_COUNT = 2 };
 
 // The built-in records: one per output, and the start of the map preview.
 ViewSettings defaultOutputSettings(OutputIndex output);
-extern const ViewSettings mapPreviewDefaults;
-
-// The persisted records, owned by the user-interface thread; render jobs copy
-// one before they start.
-extern ViewSettings outputSettings[OUTPUT_COUNT];
+ViewSettings defaultMapPreviewSettings();
 
 // Program-wide options, each its own registry value.
 struct ProgramOptions {
@@ -244,5 +240,3 @@ struct ProgramOptionField {
     std::int32_t ProgramOptions::*field;
 };
 extern const ProgramOptionField kProgramOptionFields[7];
-
-extern ProgramOptions programOptions;

@@ -17,14 +17,12 @@ std::vector<std::uint8_t> bmpFileBytes(const Picture& picture) {
 
 int writeBmpFile(const Picture& picture, const char* path) {
     std::vector<std::uint8_t> bytes = bmpFileBytes(picture);
-    platform::FileHandle file = platform::openFile(path, platform::OpenMode::CreateTruncate);
-    if (file == platform::kInvalidFile) return BMP_WRITE_CANNOT_CREATE;
-    bool ok = platform::writeFile(file, bytes.data(), static_cast<std::int32_t>(bytes.size())) ==
-              static_cast<std::int32_t>(bytes.size());
-    platform::closeFile(file);
-    if (!ok) {
-        platform::deleteFile(path);
-        return BMP_WRITE_FAILED;
+    switch (platform::writeWholeFile(path, bytes.data(), bytes.size())) {
+        case platform::WholeFileWrite::Written:
+            return BMP_WRITE_OK;
+        case platform::WholeFileWrite::CannotCreate:
+            return BMP_WRITE_CANNOT_CREATE;
+        default:
+            return BMP_WRITE_FAILED;
     }
-    return BMP_WRITE_OK;
 }

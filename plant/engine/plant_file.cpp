@@ -194,16 +194,14 @@ int loadPlantFile(Plant& plant, const char* path) {
     plant.fileName.assign(path, strnlen(path, kMaxPathChars));
     if (!platform::fileExists(plant.fileName.c_str())) return PLANT_MISSING;
 
-    platform::FileHandle file = platform::kInvalidFile;
-    for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+    platform::File file;
+    for (int attempt = 0; attempt < kOpenAttempts && !file; ++attempt) {
         if (attempt > 0) platform::sleepMilliseconds(kOpenRetryMilliseconds);
-        file = platform::openFile(plant.fileName.c_str(), platform::OpenMode::Read);
-        if (file != platform::kInvalidFile) break;
+        file = platform::File(plant.fileName.c_str(), platform::OpenMode::Read);
     }
-    if (file == platform::kInvalidFile) return PLANT_MISSING;
-    FileSource source(file);
+    if (!file) return PLANT_MISSING;
+    FileSource source(file.get());
     int result = loadFromSource(plant, source);
-    platform::closeFile(file);
     plant.framesComputed = false;
     return result;
 }
@@ -224,8 +222,9 @@ int savePlantFile(Plant& plant, const PlantScreenPlacement* placement) {
         h.relBottom = static_cast<double>(placement->bottom) / placement->screenHeight;
     }
     platform::setNormalAttributes(plant.fileName.c_str());
-    platform::FileHandle file = platform::openFile(plant.fileName.c_str(), platform::OpenMode::CreateTruncate);
-    if (file == platform::kInvalidFile) return PLANT_SAVE_CANNOT_CREATE;
+    platform::File owner(plant.fileName.c_str(), platform::OpenMode::CreateTruncate);
+    if (!owner) return PLANT_SAVE_CANNOT_CREATE;
+    const platform::FileHandle file = owner.get();
 
     int result = PLANT_SAVE_OK;
     if (!writeAll(file, plant.bytes(), plant.headerSize())) result = PLANT_SAVE_WRITE_FAILED;
@@ -241,7 +240,6 @@ int savePlantFile(Plant& plant, const PlantScreenPlacement* placement) {
         written = writeAll(file, records.data(), nodeBytes);
     }
     if (!written) result = PLANT_SAVE_WRITE_FAILED;
-    platform::closeFile(file);
     return result;
 }
 

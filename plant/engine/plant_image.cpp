@@ -12,7 +12,7 @@ namespace {
 constexpr std::uint32_t kInfoHeaderBytes = 40;
 constexpr std::uint32_t kPaletteStart = 4 + kInfoHeaderBytes;
 // A plant picture is never larger than a screen; refuse to read more.
-constexpr std::int64_t kMaxImageFileBytes = 256ll << 20;
+constexpr std::size_t kMaxImageFileBytes = std::size_t{256} << 20;
 
 }  // namespace
 
@@ -92,34 +92,24 @@ int savePlantImage(const Plant& plant, const Picture& picture) {
     if (path.empty()) return PIM_NO_IMAGE_PATH;
     std::vector<std::uint8_t> bytes = plantImageBytes(picture);
     platform::setNormalAttributes(path.c_str());
-    platform::FileHandle file = platform::openFile(path.c_str(), platform::OpenMode::CreateTruncate);
-    if (file == platform::kInvalidFile) return PIM_CANNOT_CREATE;
-    bool ok = platform::writeFile(file, bytes.data(), static_cast<std::int32_t>(bytes.size())) ==
-              static_cast<std::int32_t>(bytes.size());
-    platform::closeFile(file);
-    if (!ok) {
-        platform::deleteFile(path.c_str());
-        return PIM_WRITE_FAILED;
+    switch (platform::writeWholeFile(path.c_str(), bytes.data(), bytes.size())) {
+        case platform::WholeFileWrite::Written:
+            return PIM_OK;
+        case platform::WholeFileWrite::CannotCreate:
+            return PIM_CANNOT_CREATE;
+        default:
+            return PIM_WRITE_FAILED;
     }
-    return PIM_OK;
 }
 
 void loadPlantImage(const Plant& plant, PlantPictures& pictures) {
     if (!plant.loaded() || !(plant.header().flags & PF_HAS_IMAGE)) return;
     std::string path = plantImagePath(plant.fileName);
     if (path.empty()) return;
-    platform::FileHandle file = platform::openFile(path.c_str(), platform::OpenMode::Read);
-    if (file == platform::kInvalidFile) return;
-    std::int64_t size = platform::fileSize(file);
     std::vector<std::uint8_t> bytes;
-    bool read = false;
-    if (size > 0 && size <= kMaxImageFileBytes) {
-        bytes.resize(static_cast<std::size_t>(size));
-        read = platform::readFile(file, bytes.data(), static_cast<std::int32_t>(size)) == size;
-    }
-    platform::closeFile(file);
+    if (!platform::readWholeFile(path.c_str(), kMaxImageFileBytes, &bytes)) return;
     Picture stored;
-    if (!read || !decodePlantImage(bytes.data(), bytes.size(), stored)) return;
+    if (!decodePlantImage(bytes.data(), bytes.size(), stored)) return;
     stretchPicture(stored, pictures.picture);
     if (pictures.mask.width() == pictures.picture.width() && pictures.mask.height() == pictures.picture.height())
         buildMask(pictures.picture, pictures.mask);

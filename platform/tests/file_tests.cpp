@@ -45,6 +45,22 @@ TEST(PlatformFile, TheOwnerClosesOnceAndHandsOverOnMove) {
     EXPECT_FALSE(missing);
 }
 
+TEST(PlatformFile, WholeFilesReadBackAndRefuseWhatIsTooLarge) {
+    TempFolder folder;
+    const std::string path = folder.file("whole");
+    const std::string text = "three\nlines\nhere";
+    ASSERT_EQ(writeWholeFile(path.c_str(), text.data(), text.size()), WholeFileWrite::Written);
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(readWholeFile(path.c_str(), text.size(), &bytes));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), text);
+    EXPECT_FALSE(readWholeFile(path.c_str(), text.size() - 1, &bytes)) << "one byte over the limit";
+    EXPECT_FALSE(readWholeFile(folder.file("missing").c_str(), 100, &bytes));
+    EXPECT_EQ(writeWholeFile(folder.file("no/such/folder").c_str(), "x", 1), WholeFileWrite::CannotCreate);
+    ASSERT_EQ(writeWholeFile(path.c_str(), "", 0), WholeFileWrite::Written) << "replaces, down to nothing";
+    ASSERT_TRUE(readWholeFile(path.c_str(), 100, &bytes));
+    EXPECT_TRUE(bytes.empty());
+}
+
 TEST(PlatformFile, ReadModeNeedsAnExistingFile) {
     TempFolder folder;
     EXPECT_EQ(openFile(folder.file("missing").c_str(), OpenMode::Read), kInvalidFile);

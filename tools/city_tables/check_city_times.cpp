@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "globe/cities/city_database.h"
+#include "globe/cities/dst_rules.h"
 #include "globe/engine/program_folder.h"
 
 namespace {
@@ -44,13 +45,18 @@ int main(int argc, char** argv) {
     double minimum = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string key = argv[i];
-        if (key == "--tables") tables = argv[i + 1];
-        else if (key == "--zones") zonesPath = argv[i + 1];
-        else if (key == "--year") year = std::atoi(argv[i + 1]);
-        else if (key == "--minimum") minimum = std::atof(argv[i + 1]);
+        if (key == "--tables")
+            tables = argv[i + 1];
+        else if (key == "--zones")
+            zonesPath = argv[i + 1];
+        else if (key == "--year")
+            year = std::atoi(argv[i + 1]);
+        else if (key == "--minimum")
+            minimum = std::atof(argv[i + 1]);
     }
     std::ifstream zonesFile(zonesPath);
-    if (tables.empty() || !zonesFile || !setProgramDir(tables.c_str())) {
+    std::string folder;
+    if (tables.empty() || !zonesFile || !programFolderFrom(tables.c_str(), folder)) {
         std::fprintf(stderr, "usage: check_city_times --tables DIR --zones FILE [--year Y] [--minimum PERCENT]\n");
         return 2;
     }
@@ -61,7 +67,8 @@ int main(int argc, char** argv) {
         if (sep != std::string::npos) cities.emplace_back(std::atoi(line.c_str()), line.substr(sep + 1));
     }
     useZone("UTC0");  // daylight saving of the labels changes at midnight of the computer's zone: UTC here
-    initCityDatabase();
+    const CityTableFiles files = cityTablesIn(folder);
+    decideFebruaryLength(static_cast<std::int64_t>(clock));
 
     long long checked = 0, agreed = 0, labelsAgreeing = 0;
     std::map<std::string, std::vector<std::string>> differences;
@@ -71,7 +78,7 @@ int main(int argc, char** argv) {
             const long long now = utcSeconds(year, month);
             char label[kCityLabelCapacity];
             useZone("UTC0");
-            if (formatCityLabelAt(static_cast<std::uint16_t>(number), label, CITY_LABEL_WITH_TIME, now) != 0) {
+            if (formatCityLabelAt(files, static_cast<std::uint16_t>(number), label, CITY_LABEL_WITH_TIME, now) != 0) {
                 differences[zone].push_back("city " + std::to_string(number) + " not found");
                 allMonths = false;
                 continue;

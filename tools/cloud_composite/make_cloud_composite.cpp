@@ -36,14 +36,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "make_cloud_composite: GIF encoding failed\n");
         return 1;
     }
-    platform::FileHandle out = platform::openFile(argv[2], platform::OpenMode::CreateTruncate);
-    bool ok =
-        out != platform::kInvalidFile && platform::writeFile(out, gif.data(), static_cast<std::int32_t>(gif.size())) ==
-                                             static_cast<std::int32_t>(gif.size());
-    if (out != platform::kInvalidFile) platform::closeFile(out);
-    if (!ok) {
+    if (platform::writeWholeFile(argv[2], gif.data(), gif.size()) != platform::WholeFileWrite::Written) {
         std::fprintf(stderr, "make_cloud_composite: cannot write %s\n", argv[2]);
-        platform::deleteFile(argv[2]);
         return 1;
     }
     return 0;

@@ -53,9 +53,13 @@ std::vector<Bgra> drawGlobe(int size) {
                     double day = std::min(1.0, light * 1.6 + 0.08);
                     double cr, cg, cb;
                     if (land > 0.55) {
-                        cr = 70 + 60 * (land - 0.55); cg = 140; cb = 60;
+                        cr = 70 + 60 * (land - 0.55);
+                        cg = 140;
+                        cb = 60;
                     } else {
-                        cr = 20; cg = 80 + 60 * land; cb = 190;
+                        cr = 20;
+                        cg = 80 + 60 * land;
+                        cb = 190;
                     }
                     // City lights on the night side.
                     double night = (1 - std::min(1.0, light * 4)) * (land > 0.6 ? 1 : 0) *

@@ -78,8 +78,8 @@ TEST(CityCommand, DrawLabelsAFlatMapPicture) {
     CityTables tables(kCountries, kCities, kCityData);
     // A 100 x 50 grey picture of the whole Earth.
     std::string bmp(54 + 300 * 50, '\x80');
-    const unsigned char header[54] = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 100, 0, 0, 0, 50,
-                                      0, 0, 0, 1, 0, 24, 0};
+    const unsigned char header[54] = {'B', 'M', 0, 0,   0, 0, 0, 0,  0, 0, 54, 0, 0, 0,  40,
+                                      0,   0,   0, 100, 0, 0, 0, 50, 0, 0, 0,  1, 0, 24, 0};
     bmp.replace(0, 54, reinterpret_cast<const char*>(header), 54);
     tables.folder().write("earth.bmp", bmp);
     const std::string picture = tables.folder().file("earth.bmp");

@@ -18,9 +18,9 @@ TEST(CommandLine, SetsTheFlagsOfTheWordsItFinds) {
         {"-MINIMIZE -SCREEENSAVER -CONFIGURESS", true, true, true},
         {"-OTHER -MINIMIZE", false, false, false},  // an unknown word ends the parsing
         {"MINIMIZE", false, false, false},
-        {"-MINIMIZ", false, false, false},          // too short to be the word
+        {"-MINIMIZ", false, false, false},  // too short to be the word
         {"-", false, false, false},
-        {"-MINIMIZEX", true, false, false},         // the rest is not a minus sign
+        {"-MINIMIZEX", true, false, false},  // the rest is not a minus sign
         {"/MINIMIZE", false, false, false},
     };
     for (const Case& c : cases) {

@@ -1,6 +1,7 @@
 #include "globe/app/map_progress_dialog.h"
 
 #include <windows.h>
+
 #include <commctrl.h>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "common/program_support.h"
 #include "globe/app/app_state.h"
 #include "globe/clouds/status_line.h"
+#include "resources/orbiscape_resource.h"
 
 namespace {
 
@@ -36,8 +38,12 @@ int slowJob(void* argument) {
     for (int round = 0; round < 200; ++round) {
         if (HWND dialog = findProgressDialog(); dialog && IsWindowVisible(dialog)) {
             reportStatus("Photographic (10 km)", 40);
+            // The dialog's own thread shows it when it gets to the message.
             char text[256] = "";
-            GetDlgItemTextA(dialog, IDC_STATUS_TEXT, text, sizeof text);
+            for (int wait = 0; wait < 200 && std::string(text) != "Photographic (10 km)"; ++wait) {
+                if (wait > 0) Sleep(10);
+                GetDlgItemTextA(dialog, IDC_STATUS_TEXT, text, sizeof text);
+            }
             job->status = text;
             HWND first = GetWindow(dialog, GW_CHILD);
             GetWindowTextA(GetWindow(first, GW_HWNDNEXT), text, sizeof text);
@@ -50,7 +56,9 @@ int slowJob(void* argument) {
     return job->result;
 }
 
-int instantJob(void* argument) { return static_cast<WatchedJob*>(argument)->result; }
+int instantJob(void* argument) {
+    return static_cast<WatchedJob*>(argument)->result;
+}
 
 class ProgressDialogTest : public ::testing::Test {
 protected:
@@ -74,7 +82,7 @@ TEST_F(ProgressDialogTest, ShowsTheStatusAndClosesWithTheJobsResult) {
     EXPECT_TRUE(job.sawDialog);
     EXPECT_EQ(job.status, "Photographic (10 km)");
     EXPECT_EQ(job.text, "Extracting and preparing image data.\nThis may take a few minutes.\nPlease wait...");
-    EXPECT_EQ(statusWindow.load(), nullptr) << "the dialog unregisters itself";
+    EXPECT_FALSE(hasStatusWindow()) << "the dialog unregisters itself";
 }
 
 TEST_F(ProgressDialogTest, AJobThatEndsBeforeTheDialogStillClosesIt) {

@@ -2,6 +2,7 @@
 // start hands its request over, the quit command saves and clears the record.
 
 #include <windows.h>
+
 #include <commctrl.h>
 
 #include <gtest/gtest.h>
@@ -47,8 +48,8 @@ public:
             startup.dwFlags = STARTF_USESHOWWINDOW;
             startup.wShowWindow = showCommand;
         }
-        started_ = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                                  &startup, &process_) != 0;
+        started_ = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                                  &process_) != 0;
     }
     ~RunningProgram() {
         if (!started_) return;
@@ -188,8 +189,8 @@ TEST_F(OrbiscapeProcess, ASecondStartHandsOverAndEnds) {
 }
 
 TEST_F(OrbiscapeProcess, AStaleRecordDoesNotStopAStart) {
-    HWND unrelated = CreateWindowA("STATIC", "not Orbiscape", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
-                                   nullptr);
+    HWND unrelated =
+        CreateWindowA("STATIC", "not Orbiscape", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(unrelated, nullptr);
     std::uint32_t stale = storedWindowHandle(unrelated);
     {

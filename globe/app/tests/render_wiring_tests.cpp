@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "common/program_support.h"
 #include "globe/app/app_state.h"
-#include "globe/app/startup_steps.h"
+#include "globe/app/render_wiring.h"
 #include "globe/engine/random_table.h"
-#include "globe/engine/tests/render_fixture.h"
+#include "globe/render/render_jobs.h"
+#include "globe/render/tests/render_fixture.h"
 
 using namespace render_testing;
 
@@ -41,34 +43,35 @@ class RenderWiring : public ::testing::Test {
 protected:
     void SetUp() override {
         saved = app;
+        savedFolder = programSupport.programDir;
         buildRandomTable(-1);
-        setProgramDir(folder.dir().c_str());
+        programSupport.programDir = folder.dir();
         auto colour = [](int, int) { return std::vector<std::uint8_t>{30, 60, 90}; };
         folder.write("Test (10 km).map", colourMap(64, 32, colour));
         app.wallpaperImagePath = folder.file("Orbiscape.bmp");
         app.screenSaverImagePath = folder.file("OCScrsvr.bmp");
         app.outputWidth = 96;
         app.outputHeight = 54;
-        connectRenderJobs();
         for (int index : {0, 1}) {
-            outputSettings[index] = plainRecord(PROJECTION_MAP, 0, 0);
+            app.outputSettings[index] = plainRecord(PROJECTION_MAP, 0, 0);
             renderRequested[index] = 0;
         }
+        connectRenderJobs(&gate);
     }
     void TearDown() override {
         gateOpen = 1;
-        setRenderProgressSink(nullptr);
-        stopRenderJobs();
-        for (int index : {0, 1}) outputSettings[index] = defaultOutputSettings(static_cast<OutputIndex>(index));
+        stopAllRenderJobs(100);
         app = saved;
-        renderHost = RenderHost{};
+        programSupport.programDir = savedFolder;
+        setRenderHost(RenderHost{});
     }
     testing_support::TempFolder folder;
     AppState saved;
+    std::string savedFolder;
 };
 
 TEST_F(RenderWiring, FirstRequestsWaitForTheTimerThenRenderAtTheOutputSize) {
-    requestFirstRenders();
+    queueRenderJobs(2);  // what the start-up asks for
     EXPECT_EQ(renderRequested[OUTPUT_WALLPAPER].load(), 1);
     EXPECT_EQ(renderRequested[OUTPUT_SCREENSAVER].load(), 1);
     EXPECT_EQ(renderBusy[JOB_WALLPAPER].load() + renderBusy[JOB_SCREENSAVER].load(), 0);
@@ -94,13 +97,13 @@ TEST_F(RenderWiring, AWaitingRequestKeepsWindowsAnswering) {
     windowClass.hInstance = GetModuleHandleA(nullptr);
     windowClass.lpszClassName = "OrbiscapeGateTest";
     RegisterClassA(&windowClass);
-    HWND window = CreateWindowA("OrbiscapeGateTest", "", 0, 0, 0, 0, 0, nullptr, nullptr, windowClass.hInstance, nullptr);
+    HWND window =
+        CreateWindowA("OrbiscapeGateTest", "", 0, 0, 0, 0, 0, nullptr, nullptr, windowClass.hInstance, nullptr);
     ASSERT_NE(window, nullptr);
 
     folder.write("Orbiscape.bmp", "old wallpaper");
     gateOpen = 0;
     gateHeld = 0;
-    setRenderProgressSink(&gate);
     ASSERT_EQ(requestRenderJobs(0, 0, false), 0);
     ASSERT_TRUE(waitFor(gateHeld, 1));
     // Only the message pump of the wait can open the gate; without it the

@@ -41,12 +41,12 @@ protected:
 }  // namespace
 
 TEST_F(SettingsStoreTest, WithoutAKeyTheDefaultsStay) {
-    outputSettings[OUTPUT_WALLPAPER].zoom = 1.5;
-    programOptions.timeBias = 30;
+    app.outputSettings[OUTPUT_WALLPAPER].zoom = 1.5;
+    app.options.timeBias = 30;
     EXPECT_EQ(loadSettings(), kErrorSettingsKey);
-    EXPECT_TRUE(sameRecord(outputSettings[OUTPUT_WALLPAPER], defaultOutputSettings(OUTPUT_WALLPAPER)));
-    EXPECT_TRUE(sameRecord(outputSettings[OUTPUT_SCREENSAVER], defaultOutputSettings(OUTPUT_SCREENSAVER)));
-    EXPECT_EQ(programOptions.timeBias, 0);
+    EXPECT_TRUE(sameRecord(app.outputSettings[OUTPUT_WALLPAPER], defaultOutputSettings(OUTPUT_WALLPAPER)));
+    EXPECT_TRUE(sameRecord(app.outputSettings[OUTPUT_SCREENSAVER], defaultOutputSettings(OUTPUT_SCREENSAVER)));
+    EXPECT_EQ(app.options.timeBias, 0);
     ScopedRegKey key;
     EXPECT_FALSE(registry::openKeyForReading(kSettingsKey, key.receive())) << "loading creates nothing";
 }
@@ -67,7 +67,7 @@ TEST_F(SettingsStoreTest, TheFirstSaveWritesAllNineValues) {
     struct Expected {
         const char* name;
         DWORD size;
-    } values[] = {{"Options0", 1240}, {"Options1", 1240}, {"UseIdle", 4},  {"TimeBias", 4}, {"TransMove", 4},
+    } values[] = {{"Options0", 1240}, {"Options1", 1240}, {"UseIdle", 4},  {"TimeBias", 4},  {"TransMove", 4},
                   {"ShowOld", 4},     {"TrayIcon", 4},    {"MultiMon", 4}, {"CloudsMode", 4}};
     for (const Expected& v : values) {
         DWORD type = 0, size = 0;
@@ -84,8 +84,8 @@ TEST_F(SettingsStoreTest, EachRecordIsTakenOnItsOwnMerits) {
     store("Options0", &oldVersion, sizeof oldVersion);
     store("Options1", &screenSaver, sizeof screenSaver);
     ASSERT_EQ(loadSettings(), 0);
-    EXPECT_TRUE(sameRecord(outputSettings[OUTPUT_WALLPAPER], defaultOutputSettings(OUTPUT_WALLPAPER)));
-    EXPECT_TRUE(sameRecord(outputSettings[OUTPUT_SCREENSAVER], screenSaver));
+    EXPECT_TRUE(sameRecord(app.outputSettings[OUTPUT_WALLPAPER], defaultOutputSettings(OUTPUT_WALLPAPER)));
+    EXPECT_TRUE(sameRecord(app.outputSettings[OUTPUT_SCREENSAVER], screenSaver));
 }
 
 TEST_F(SettingsStoreTest, ARecordOfTheWrongSizeIsIgnored) {
@@ -95,8 +95,8 @@ TEST_F(SettingsStoreTest, ARecordOfTheWrongSizeIsIgnored) {
     std::memcpy(longer.data(), &wallpaper, sizeof wallpaper);
     store("Options1", longer.data(), static_cast<DWORD>(longer.size()));
     ASSERT_EQ(loadSettings(), 0);
-    EXPECT_TRUE(sameRecord(outputSettings[OUTPUT_WALLPAPER], defaultOutputSettings(OUTPUT_WALLPAPER)));
-    EXPECT_TRUE(sameRecord(outputSettings[OUTPUT_SCREENSAVER], defaultOutputSettings(OUTPUT_SCREENSAVER)));
+    EXPECT_TRUE(sameRecord(app.outputSettings[OUTPUT_WALLPAPER], defaultOutputSettings(OUTPUT_WALLPAPER)));
+    EXPECT_TRUE(sameRecord(app.outputSettings[OUTPUT_SCREENSAVER], defaultOutputSettings(OUTPUT_SCREENSAVER)));
 }
 
 TEST_F(SettingsStoreTest, OptionsAreReadWhateverTheirTypeButOnlyWithFourBytes) {
@@ -107,25 +107,25 @@ TEST_F(SettingsStoreTest, OptionsAreReadWhateverTheirTypeButOnlyWithFourBytes) {
     std::int16_t tooShort = 0;
     store("TrayIcon", &tooShort, sizeof tooShort);
     ASSERT_EQ(loadSettings(), 0);
-    EXPECT_EQ(programOptions.timeBias, -120);
-    EXPECT_EQ(programOptions.cloudsMode, 0);
-    EXPECT_EQ(programOptions.trayIcon, 1);
+    EXPECT_EQ(app.options.timeBias, -120);
+    EXPECT_EQ(app.options.cloudsMode, 0);
+    EXPECT_EQ(app.options.trayIcon, 1);
 }
 
 TEST_F(SettingsStoreTest, SavedSettingsComeBack) {
     loadSettings();
-    outputSettings[OUTPUT_WALLPAPER] = changedRecord(OUTPUT_WALLPAPER, 33);
-    outputSettings[OUTPUT_SCREENSAVER] = changedRecord(OUTPUT_SCREENSAVER, 34);
+    app.outputSettings[OUTPUT_WALLPAPER] = changedRecord(OUTPUT_WALLPAPER, 33);
+    app.outputSettings[OUTPUT_SCREENSAVER] = changedRecord(OUTPUT_SCREENSAVER, 34);
     ProgramOptions changed{0, 60, -30, 0, 0, 1, 2};
-    programOptions = changed;
-    ViewSettings wallpaper = outputSettings[OUTPUT_WALLPAPER];
-    ViewSettings screenSaver = outputSettings[OUTPUT_SCREENSAVER];
+    app.options = changed;
+    ViewSettings wallpaper = app.outputSettings[OUTPUT_WALLPAPER];
+    ViewSettings screenSaver = app.outputSettings[OUTPUT_SCREENSAVER];
     saveSettings();
     ASSERT_EQ(loadSettings(), 0);
-    EXPECT_TRUE(sameRecord(outputSettings[OUTPUT_WALLPAPER], wallpaper));
-    EXPECT_TRUE(sameRecord(outputSettings[OUTPUT_SCREENSAVER], screenSaver));
+    EXPECT_TRUE(sameRecord(app.outputSettings[OUTPUT_WALLPAPER], wallpaper));
+    EXPECT_TRUE(sameRecord(app.outputSettings[OUTPUT_SCREENSAVER], screenSaver));
     for (const ProgramOptionField& option : kProgramOptionFields)
-        EXPECT_EQ(programOptions.*option.field, changed.*option.field) << option.registryName;
+        EXPECT_EQ(app.options.*option.field, changed.*option.field) << option.registryName;
 }
 
 TEST_F(SettingsStoreTest, TheShortcutFollowsTheActiveOutputs) {
@@ -133,11 +133,11 @@ TEST_F(SettingsStoreTest, TheShortcutFollowsTheActiveOutputs) {
     loadSettings();
     struct Case {
         bool wallpaper, screenSaver, linked;
-    } cases[] = {{true, true, true}, {false, false, false}, {false, true, true}, {true, false, true},
-                 {false, false, false}};
+    } cases[] = {
+        {true, true, true}, {false, false, false}, {false, true, true}, {true, false, true}, {false, false, false}};
     for (const Case& c : cases) {
-        outputSettings[OUTPUT_WALLPAPER].active = c.wallpaper;
-        outputSettings[OUTPUT_SCREENSAVER].active = c.screenSaver;
+        app.outputSettings[OUTPUT_WALLPAPER].active = c.wallpaper;
+        app.outputSettings[OUTPUT_SCREENSAVER].active = c.screenSaver;
         EXPECT_EQ(saveSettings(), 0);
         EXPECT_EQ(GetFileAttributesA(link.c_str()) != INVALID_FILE_ATTRIBUTES, c.linked)
             << c.wallpaper << c.screenSaver;

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "globe/app/app_state.h"
-#include "globe/app/startup_steps.h"
+#include "globe/app/start_image.h"
 #include "globe/engine/bmp_header.h"
 #include "testing/temp_folder.h"
 
@@ -97,14 +97,12 @@ TEST_F(StartImage, ShowOldKeepsAnExistingWallpaper) {
     app.outputWidth = 64;
     app.outputHeight = 48;
     folder.write("Orbiscape.bmp", "the old one");
-    ProgramOptions options = programOptions;
-    programOptions.showOld = 1;
+    app.options.showOld = 1;
     EXPECT_EQ(writeStartImageIfNeeded(), 0);
     EXPECT_EQ(folder.read("Orbiscape.bmp"), "the old one");
-    programOptions.showOld = 0;
+    app.options.showOld = 0;
     EXPECT_EQ(writeStartImageIfNeeded(), 0);
     EXPECT_NE(folder.read("Orbiscape.bmp"), "the old one");
-    programOptions = options;
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include "globe/cities/tests/city_fixture.h"
 #include "globe/cities/tests/time_zone_guard.h"
 #include "globe/engine/view_settings.h"
-#include "platform/clock.h"
 #include "platform/crt_random.h"
 
 using testing_support::CityTables;
@@ -48,10 +47,10 @@ const char* const kCityData =
     "3;Berlin Twin;9;0;0\n"
     "65535;Last;9;1;2";
 
-std::string label(std::uint16_t number, unsigned flags, long long now, int* code = nullptr) {
+std::string label(const CityTables& tables, std::uint16_t number, unsigned flags, long long now, int* code = nullptr) {
     char out[kCityLabelCapacity];
     std::memset(out, 'x', sizeof out);
-    int result = formatCityLabelAt(number, out, flags, now);
+    int result = formatCityLabelAt(tables.files(), number, out, flags, now);
     if (code) *code = result;
     return result == 0 ? std::string(out) : std::string("<") + std::to_string(result) + ">";
 }
@@ -65,7 +64,7 @@ TEST(TextFields, PresenceFollowsTheFirstEmptyField) {
     EXPECT_STREQ(fieldText(line, 0), "a");
     EXPECT_EQ(fieldInt(line, 1), 12u);
     EXPECT_DOUBLE_EQ(fieldReal(line, 2), -3.5);
-    EXPECT_EQ(fieldText(line, 3), nullptr);  // empty field
+    EXPECT_EQ(fieldText(line, 3), nullptr);       // empty field
     EXPECT_EQ(fieldInt(line, 4), kFieldMissing);  // hidden behind it
     EXPECT_EQ(fieldText(line, -1), nullptr);
     ASSERT_EQ(nextRecordLine(table, line), 0);
@@ -82,7 +81,7 @@ TEST(TextFields, PresenceFollowsTheFirstEmptyField) {
 
 TEST(TextTableLines, LongLineEndsTheTable) {
     TempFolder folder;
-    std::string fits = "1;" + std::string(257, 'a');  // 259 characters
+    std::string fits = "1;" + std::string(257, 'a');     // 259 characters
     std::string tooLong = "2;" + std::string(258, 'b');  // 260 characters
     folder.write("t.txt", fits + "\n" + tooLong + "\n3;after\n");
     TextTable table;
@@ -150,40 +149,40 @@ TEST(CityData, ScramblingRoundTripsAndHidesTheText) {
 TEST(FindCity, ReadsBothCityFilesAndTheCountry) {
     CityTables tables(kCountries, kCities, kCityData);
     char city[kLineCapacity], country[kLineCapacity];
-    ASSERT_EQ(findCity(41, city, country), 0);  // from the scrambled file
+    ASSERT_EQ(findCity(tables.files(), 41, city, country), 0);  // from the scrambled file
     EXPECT_STREQ(fieldText(city, 1), "Novosibirsk");
     EXPECT_STREQ(fieldText(country, 1), "russia");
-    ASSERT_EQ(findCity(3, city), 0);
-    EXPECT_STREQ(fieldText(city, 1), "Berlin");  // "Cities.txt" first
-    ASSERT_EQ(findCity(65535, city), 0);  // never the comment line
+    ASSERT_EQ(findCity(tables.files(), 3, city), 0);
+    EXPECT_STREQ(fieldText(city, 1), "Berlin");           // "Cities.txt" first
+    ASSERT_EQ(findCity(tables.files(), 65535, city), 0);  // never the comment line
     EXPECT_STREQ(fieldText(city, 1), "Last");
-    EXPECT_EQ(findCity(999, city, country), -1);
-    EXPECT_EQ(findCity(17, city), 0);
+    EXPECT_EQ(findCity(tables.files(), 999, city, country), -1);
+    EXPECT_EQ(findCity(tables.files(), 17, city), 0);
     EXPECT_EQ(fieldText(city, 1), nullptr);  // an empty name hides the rest
     EXPECT_EQ(fieldInt(city, 2), kFieldMissing);
     EXPECT_DOUBLE_EQ(fieldReal(city, 3), -1.0);
     EXPECT_DOUBLE_EQ(fieldReal(city, 4), -1.0);
-    EXPECT_EQ(findCity(17, city, country), -1);  // so it has no country
+    EXPECT_EQ(findCity(tables.files(), 17, city, country), -1);  // so it has no country
 }
 
 TEST(FindCity, MissingFilesMakeLookupsFail) {
     {
         CityTables tables(kCountries, kCities, "");
         char city[kLineCapacity];
-        EXPECT_EQ(findCity(1, city), 1);  // no "Cities.dat": no city table at all
+        EXPECT_EQ(findCity(tables.files(), 1, city), 1);  // no "Cities.dat": no city table at all
     }
     {
         CityTables tables("", kCities, kCityData);
         char city[kLineCapacity], country[kLineCapacity];
-        EXPECT_EQ(findCity(1, city), 0);
-        EXPECT_EQ(findCity(1, city, country), 1);
+        EXPECT_EQ(findCity(tables.files(), 1, city), 0);
+        EXPECT_EQ(findCity(tables.files(), 1, city, country), 1);
     }
     {
         CityTables tables(kCountries, std::string("1;a\n2;") + std::string(300, 'x') + "\n3;c;7\n", "4;d;7\n");
         char city[kLineCapacity];
-        EXPECT_EQ(findCity(1, city), 0);
-        EXPECT_EQ(findCity(3, city), 2);  // the long line ends the whole city table
-        EXPECT_EQ(findCity(4, city), 2);
+        EXPECT_EQ(findCity(tables.files(), 1, city), 0);
+        EXPECT_EQ(findCity(tables.files(), 3, city), 2);  // the long line ends the whole city table
+        EXPECT_EQ(findCity(tables.files(), 4, city), 2);
     }
 }
 
@@ -198,45 +197,38 @@ TEST(FormatCityLabel, LocalTimeFromOffsetAndDaylightSaving) {
         long long now;
         const char* text;
     } cases[] = {
-        {1, 3, winter, "Mumbai\n15:37"},         // UTC + 5:30
+        {1, 3, winter, "Mumbai\n15:37"},  // UTC + 5:30
         {1, 1, winter, "Mumbai"},
         {1, 2, winter, "15:37"},
         {1, 0, winter, ""},
-        {2, 2, winter, "06:37"},                 // UTC - 3:30, truncated toward zero
+        {2, 2, winter, "06:37"},  // UTC - 3:30, truncated toward zero
         {3, 2, winter, "11:07"},
         {3, 2, summer, "12:07"},
-        {5, 2, winter, "07:07"},                 // southern summer
+        {5, 2, winter, "07:07"},  // southern summer
         {5, 2, summer, "06:07"},
-        {6, 2, summer, "12:07"},                 // rules without the flag do nothing
-        {4, 3, winter, "Nowhere City\n09:07"},   // no offset field: -1 hour
+        {6, 2, summer, "12:07"},                        // rules without the flag do nothing
+        {4, 3, winter, "Nowhere City\n09:07"},          // no offset field: -1 hour
         {2, 2, utcSeconds(2027, 1, 1, 2, 0), "22:30"},  // the day before
     };
-    for (const auto& c : cases) EXPECT_EQ(label(c.city, c.flags, c.now), c.text) << c.city << " " << c.flags;
+    for (const auto& c : cases) EXPECT_EQ(label(tables, c.city, c.flags, c.now), c.text) << c.city << " " << c.flags;
     int code = 0;
-    label(999, 3, winter, &code);
+    label(tables, 999, 3, winter, &code);
     EXPECT_EQ(code, -1);
 }
 
-TEST(FormatCityLabel, TimeBiasMovesNow) {
-    const std::int32_t saved = programOptions.timeBias;
-    programOptions.timeBias = 60;
-    long long before = platform::currentTime();
-    long long biased = cityNow();
-    long long after = platform::currentTime();
-    programOptions.timeBias = saved;
-    EXPECT_GE(biased, before + 3600);
-    EXPECT_LE(biased, after + 3600);
-
+// The caller adds "TimeBias" to the clock (cityClock, render_context.h); the
+// label tells the time it is given.
+TEST(FormatCityLabel, ABiasedClockShowsTheBiasedTime) {
     TimeZoneGuard zone("UTC0");
     CityTables tables(kCountries, kCities, kCityData);
-    EXPECT_EQ(label(1, 2, utcSeconds(2027, 1, 15, 10, 7) + 60 * 60), "16:37");
+    EXPECT_EQ(label(tables, 1, 2, utcSeconds(2027, 1, 15, 10, 7) + 60 * 60), "16:37");
 }
 
 TEST(CityLists, CountriesFoldTheirZonesIntoOneRange) {
     CityTables tables(kCountries, kCities, kCityData);
     CityList list;
     list.sorted = true;
-    fillCountryList(list);
+    fillCountryList(tables.files(), list);
     std::string names;
     for (const auto& e : list.entries) names += e.text + "|";
     EXPECT_EQ(names, "Canada|Chile|Germany|India|Niger|Nigeria|Nowhere|Rules but flag off|Russia|");
@@ -250,14 +242,14 @@ TEST(CityLists, CountriesFoldTheirZonesIntoOneRange) {
 TEST(CityLists, CitiesOfARangeOncePerName) {
     CityTables tables(kCountries, kCities, kCityData);
     CityList list;
-    fillCityList(list, 100, 103);
+    fillCityList(tables.files(), list, 100, 103);
     ASSERT_EQ(list.entries.size(), 3u);
     EXPECT_EQ(list.entries[0].text, "Moscow");
     EXPECT_EQ(list.entries[0].itemData, 40u);
     EXPECT_EQ(list.entries[1].text, "Novosibirsk");
     EXPECT_EQ(list.entries[2].text, "Vladivostok");
 
-    fillCityList(list, 7, 9);
+    fillCityList(tables.files(), list, 7, 9);
     std::string names;
     for (const auto& e : list.entries) names += e.text + "|";
     EXPECT_EQ(names, "Mumbai|St. John's|Berlin|Berlin Twin|Last|");
@@ -267,7 +259,7 @@ TEST(CityLists, SelectedCitiesNameTheirCountry) {
     CityTables tables(kCountries, kCities, kCityData);
     const std::uint16_t numbers[] = {3, 999, 41, 17};
     CityList list;
-    fillSelectedCities(list, numbers, 4);
+    fillSelectedCities(tables.files(), list, numbers, 4);
     ASSERT_EQ(list.entries.size(), 2u);
     EXPECT_EQ(list.entries[0].text, "Berlin, Germany");
     EXPECT_EQ(list.entries[0].itemData, 3u);

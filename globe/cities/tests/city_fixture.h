@@ -7,7 +7,6 @@
 
 #include "globe/cities/city_database.h"
 #include "globe/cities/text_table.h"
-#include "globe/engine/program_folder.h"
 #include "testing/temp_folder.h"
 
 namespace testing_support {
@@ -23,10 +22,9 @@ public:
         if (!countries.empty()) folder_.write("Countries.txt", countries);
         if (!cities.empty()) folder_.write("Cities.txt", cities);
         if (!cityData.empty()) folder_.write("Cities.dat", scrambled(cityData));
-        setProgramDir(folder_.dir().c_str());
-        initCityDatabase();
     }
     const TempFolder& folder() const { return folder_; }
+    CityTableFiles files() const { return cityTablesIn(folder_.dir()); }
 
 private:
     TempFolder folder_;

@@ -176,6 +176,9 @@ TEST(ProjectCityPoint, GlobeHidesTheFarSide) {
     EXPECT_TRUE(projectCityPoint(clipped, -10 * kDeg, 0, x, y));
 }
 
+// The labels show names only; their clock reading does not matter.
+constexpr std::int64_t kLabelTime = 1800000000;
+
 class CityOverlay : public ::testing::Test {
 protected:
     CityTables tables{kCountries, kCities, "9;Unused;1;0;0\n"};
@@ -183,7 +186,7 @@ protected:
     const ColourRef ground = makeColourRef(10, 100, 50);
 
     int draw(const ViewSettings& view, int desktopWidth = 1800, int desktopHeight = 180) {
-        return drawCityOverlay(path.c_str(), view, desktopWidth, desktopHeight);
+        return drawCityOverlay(path.c_str(), view, desktopWidth, desktopHeight, tables.files(), kLabelTime);
     }
     std::string picture() const { return tables.folder().read("picture.bmp"); }
 
@@ -217,9 +220,12 @@ TEST_F(CityOverlay, OpaqueBoxFrameTextAndMarkerAtTheCity) {
     for (int j = y + 1; j < bottom - 1; ++j)
         for (int k = x + 8; k < right - 1; ++k) {
             ColourRef c = pixelAt(bmp, k, j);
-            if (c == kBox) ++boxPixels;
-            else if (c == ground) ++other;
-            else if (c != kBlack) ++textPixels;
+            if (c == kBox)
+                ++boxPixels;
+            else if (c == ground)
+                ++other;
+            else if (c != kBlack)
+                ++textPixels;
         }
     EXPECT_GT(textPixels, 10);
     EXPECT_GT(boxPixels, textPixels);
@@ -291,7 +297,7 @@ TEST_F(CityOverlay, LabelIsCutAtTheRightAndBottomEdges) {
 
 TEST_F(CityOverlay, NoVisibleCityLeavesTheFileAlone) {
     ViewSettings v = withCities(globeView(0, 0), {2, 3});  // 170 E and 170 W: behind the globe
-    EXPECT_EQ(draw(v), 0);  // not even opened: it does not exist
+    EXPECT_EQ(draw(v), 0);                                 // not even opened: it does not exist
     tables.folder().write("picture.bmp", plainBmp(201, 201, ground));
     EXPECT_EQ(draw(v), 0);
     EXPECT_EQ(picture(), plainBmp(201, 201, ground));
@@ -313,12 +319,12 @@ TEST_F(CityOverlay, LastSelectedCityDecidesTheResult) {
 TEST_F(CityOverlay, UnreadablePicturesAreReported) {
     ViewSettings v = withCities(flatView(), {1});
     std::string missingFolder = tables.folder().file("no-such-folder") + "/picture.bmp";
-    EXPECT_EQ(drawCityOverlay(missingFolder.c_str(), v, 1800, 180), kOverlayCannotOpen);
+    EXPECT_EQ(drawCityOverlay(missingFolder.c_str(), v, 1800, 180, tables.files(), kLabelTime), kOverlayCannotOpen);
     const std::string good = plainBmp(360, 180, ground);
     const std::string broken[] = {
-        good.substr(0, 30),                       // headers cut short
-        good.substr(0, good.size() - 100),         // rows missing
-        std::string("XX") + good.substr(2),        // not a BMP
+        good.substr(0, 30),                  // headers cut short
+        good.substr(0, good.size() - 100),   // rows missing
+        std::string("XX") + good.substr(2),  // not a BMP
     };
     for (const auto& bytes : broken) {
         tables.folder().write("picture.bmp", bytes);

@@ -26,13 +26,10 @@ TEST(DstTransition, RulesLandOnTheirDayAtMidnightInUtcZone) {
         {"F00103", 3, 7},    // first Sunday on or after 1 March
         {"F00108", 8, 1},    // 1 August 2027 is a Sunday: that day
         {"100108", 8, 1},    // "1" behaves like "F"
-        {"200108", 8, 8},
-        {"L00303", 3, 28},
-        {"100110", 10, 3},
-        {"F12303", 3, 29},   // first Monday on or after 23 March
+        {"200108", 8, 8},   {"L00303", 3, 28},
+        {"100110", 10, 3},  {"F12303", 3, 29},  // first Monday on or after 23 March
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(dstTransitionAt(c.rule, now), utcSeconds(2027, c.month, c.day)) << c.rule;
+    for (const auto& c : cases) EXPECT_EQ(dstTransitionAt(c.rule, now), utcSeconds(2027, c.month, c.day)) << c.rule;
 }
 
 TEST(DstTransition, MidnightIsTakenInTheComputersZone) {
@@ -51,10 +48,10 @@ TEST(DstTransition, LastWeekdayOfFebruaryFollowsTheDecidedLength) {
     TimeZoneGuard zone("UTC0");
     const long long now = utcSeconds(2028, 1, 10);
     decideFebruaryLength(now);
-    EXPECT_EQ(monthLengths[1], 29);
+    EXPECT_EQ(decidedFebruaryLength(), 29);
     EXPECT_EQ(dstTransitionAt("L20002", now), utcSeconds(2028, 2, 29));
     decideFebruaryLength(utcSeconds(2027, 1, 10));
-    EXPECT_EQ(monthLengths[1], 28);
+    EXPECT_EQ(decidedFebruaryLength(), 28);
     EXPECT_EQ(dstTransitionAt("L20002", now), utcSeconds(2028, 2, 22));
 }
 
@@ -78,11 +75,9 @@ struct ActiveCase {
 TEST(IsDstActive, NorthernPatternBetweenTheLastSundaysOfMarchAndOctober) {
     TimeZoneGuard zone("UTC0");
     const ActiveCase cases[] = {
-        {utcSeconds(2027, 1, 15), false},
-        {utcSeconds(2027, 3, 27, 23, 59, 59), false},
+        {utcSeconds(2027, 1, 15), false},  {utcSeconds(2027, 3, 27, 23, 59, 59), false},
         {utcSeconds(2027, 3, 28), true},  // the start itself
-        {utcSeconds(2027, 7, 1), true},
-        {utcSeconds(2027, 10, 30, 23, 59, 59), true},
+        {utcSeconds(2027, 7, 1), true},    {utcSeconds(2027, 10, 30, 23, 59, 59), true},
         {utcSeconds(2027, 10, 31), false},  // the end itself
         {utcSeconds(2027, 12, 31), false},
     };
@@ -93,12 +88,9 @@ TEST(IsDstActive, SouthernPatternSpansTheNewYear) {
     TimeZoneGuard zone("UTC0");
     // Start on the first Sunday of October (3 Oct 2027), end on the first Sunday of March (7 Mar 2027).
     const ActiveCase cases[] = {
-        {utcSeconds(2027, 1, 1), true},
-        {utcSeconds(2027, 3, 6, 23, 59, 59), true},
-        {utcSeconds(2027, 3, 7), false},
-        {utcSeconds(2027, 6, 1), false},
-        {utcSeconds(2027, 10, 2, 23), false},
-        {utcSeconds(2027, 10, 3), true},
+        {utcSeconds(2027, 1, 1), true},       {utcSeconds(2027, 3, 6, 23, 59, 59), true},
+        {utcSeconds(2027, 3, 7), false},      {utcSeconds(2027, 6, 1), false},
+        {utcSeconds(2027, 10, 2, 23), false}, {utcSeconds(2027, 10, 3), true},
         {utcSeconds(2027, 12, 31, 23), true},
     };
     for (const auto& c : cases) EXPECT_EQ(isDstActiveAt("100110", "100103", c.now), c.active) << c.now;

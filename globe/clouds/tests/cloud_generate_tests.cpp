@@ -9,7 +9,6 @@
 
 #include "globe/clouds/status_line.h"
 #include "globe/engine/map_file.h"
-#include "globe/engine/program_folder.h"
 #include "globe/engine/random_table.h"
 #include "testing/temp_folder.h"
 
@@ -22,12 +21,11 @@ std::string cloudMap(std::int32_t width, std::int32_t height, const std::vector<
     return bytes;
 }
 
+constexpr std::int64_t kNow = 1800000000;
+
 class GenerateTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(setProgramDir(folder.dir().c_str()));
-        buildRandomTable(-1);
-    }
+    void SetUp() override { buildRandomTable(-1); }
     bool exists(const std::string& name) { return platform::fileExists(folder.file(name).c_str()); }
     testing_support::TempFolder folder;
 };
@@ -36,9 +34,9 @@ TEST_F(GenerateTest, TenKilometresGivesTheFullSizeMap) {
     folder.write("Clouds (0 km).map", cloudMap(36, 18, std::vector<std::uint8_t>(36 * 18, 0)));
     // An older map of that resolution is replaced.
     folder.write("Clouds (10 km).map", "old");
-    ASSERT_EQ(generateCloudMap(10), GENERATE_OK);
-    EXPECT_STREQ(statusText, "Update complete");
-    EXPECT_EQ(statusProgress.load(), -1);
+    ASSERT_EQ(generateCloudMap(folder.dir(), 10, kNow), GENERATE_OK);
+    EXPECT_EQ(latestStatusText(), "Update complete");
+    EXPECT_EQ(latestStatusProgress(), -1);
     std::string map = folder.read("Clouds (10 km).map");
     ASSERT_EQ(map.size(), 4320u * 2160 + 12);
     MapTrailer t;
@@ -56,7 +54,7 @@ TEST_F(GenerateTest, CloudsStayWithinTheirSourceRowsNeighbourhood) {
     std::vector<std::uint8_t> pixels(40 * 20, 0);
     for (int i = 0; i < 40 * 6; ++i) pixels[i] = 255;
     folder.write("Clouds (0 km).map", cloudMap(40, 20, pixels));
-    ASSERT_EQ(generateCloudMap(1080), GENERATE_OK);
+    ASSERT_EQ(generateCloudMap(folder.dir(), 1080, kNow), GENERATE_OK);
     std::string map = folder.read("Clouds (1080 km).map");
     ASSERT_EQ(map.size(), 40u * 20 + 12);
     auto rowSum = [&](int row) {
@@ -87,9 +85,9 @@ TEST_F(GenerateTest, FailuresLeaveNoTemporaryFileAndKeepTheOldMap) {
         std::filesystem::remove(folder.file("Clouds (0 km).map"));
         if (!c.source.empty()) folder.write("Clouds (0 km).map", c.source);
         folder.write("Clouds (20 km).map", "previous");
-        EXPECT_EQ(generateCloudMap(c.N), c.result);
-        EXPECT_STREQ(statusText, "Update failed");
-        EXPECT_EQ(statusProgress.load(), -1);
+        EXPECT_EQ(generateCloudMap(folder.dir(), c.N, kNow), c.result);
+        EXPECT_EQ(latestStatusText(), "Update failed");
+        EXPECT_EQ(latestStatusProgress(), -1);
         EXPECT_FALSE(exists("Clouds (20 km).tmp"));
         EXPECT_FALSE(exists("Clouds (0 km).tmp"));
         EXPECT_EQ(folder.read("Clouds (20 km).map"), "previous");
@@ -97,7 +95,7 @@ TEST_F(GenerateTest, FailuresLeaveNoTemporaryFileAndKeepTheOldMap) {
     // The temporary name taken by a folder: it cannot be created.
     folder.write("Clouds (0 km).map", cloudMap(2, 1, {1, 2}));
     std::filesystem::create_directory(folder.file("Clouds (20 km).tmp"));
-    EXPECT_EQ(generateCloudMap(20), GENERATE_TEMP_OPEN);
+    EXPECT_EQ(generateCloudMap(folder.dir(), 20, kNow), GENERATE_TEMP_OPEN);
     EXPECT_EQ(folder.read("Clouds (20 km).map"), "previous");
 }
 

@@ -10,61 +10,13 @@
 #include <vector>
 
 #include "globe/clouds/status_line.h"
+#include "globe/clouds/tests/composite_fixture.h"
 #include "globe/engine/map_file.h"
-#include "globe/engine/program_folder.h"
 #include "testing/image_writers.h"
 #include "testing/temp_folder.h"
 
 namespace {
-using testing_support::Rgb;
-
-// Palette of the fixtures: 0 background, 1 clear sky, 2 a reddish colour
-// that ends a legend, 3 a grey outside the legend, 10.. legend greys.
-constexpr int kBg = 0, kClear = 1, kRed = 2, kStray = 3, kGrey = 10;
-const int kSixBrightness[6] = {40, 80, 120, 160, 200, 240};
-
-struct Composite {
-    int width, height;
-    std::vector<Rgb> palette;
-    std::vector<std::uint8_t> px;
-
-    Composite(int w, int h) : width(w), height(h), palette(256, Rgb{0, 0, 0}), px(static_cast<size_t>(w) * h, kBg) {
-        palette[kClear] = {10, 40, 120};
-        palette[kRed] = {200, 40, 40};
-        palette[kStray] = {128, 128, 128};
-        for (int i = 0; i < 6; ++i) {
-            auto b = static_cast<std::uint8_t>(kSixBrightness[i]);
-            palette[kGrey + i] = {b, b, b};
-        }
-    }
-    void fill(int x0, int y0, int x1, int y1, int index) {
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) px[static_cast<size_t>(y) * width + x] = static_cast<std::uint8_t>(index);
-    }
-    void fill(int x0, int y0, int x1, int y1, const std::function<int(int, int)>& index) {
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x)
-                px[static_cast<size_t>(y) * width + x] = static_cast<std::uint8_t>(index(x, y));
-    }
-    std::string gif() const { return testing_support::makeGif(width, height, palette, px); }
-    platform::IndexedImage decoded() const {
-        std::string bytes = gif();
-        platform::IndexedImage image;
-        EXPECT_EQ(platform::decodeGif(bytes.data(), bytes.size(), &image), platform::kImageOk);
-        return image;
-    }
-};
-
-// Ellipse area rows 20..38 and columns 2..37 around the middle (19, 29) of
-// a 40 x 60 picture; a legend bar of six 6-pixel blocks on rows 42..56,
-// from x = 0. The area's colours change from row to row, so that no row of
-// it repeats the row ten above.
-Composite standardComposite() {
-    Composite c(40, 60);
-    c.fill(2, 20, 37, 38, [](int x, int y) { return y % 3 == 0 ? kClear : kGrey + (x + y) % 6; });
-    for (int i = 0; i < 6; ++i) c.fill(i * 6, 42, i * 6 + 5, 56, kGrey + i);
-    return c;
-}
+using namespace cloud_testing;
 
 TEST(AnalyseComposite, SixGreyBlocksSpreadFrom64To255) {
     CompositeLayout layout;
@@ -245,7 +197,6 @@ TEST(ProjectMollweide, PolesEquatorAndBetween) {
 
 class TransformTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(setProgramDir(folder.dir().c_str())); }
     testing_support::TempFolder folder;
 };
 
@@ -259,9 +210,9 @@ TEST_F(TransformTest, QuadrantsLandInTheirPlacesAndPreviewRepeatsTheFirstByte) {
     // Rows of one colour would repeat ten rows down: vary each row's ends.
     for (int y = 20; y <= 38; ++y) c.fill(2, y, 2, y, y % 2 ? kClear : kStray);
     folder.write("Clouds.dat", c.gif());
-    EXPECT_EQ(transformCloudImage(), TRANSFORM_OK);
-    EXPECT_STREQ(statusText, "Transformation complete");
-    EXPECT_EQ(statusProgress.load(), -1);
+    EXPECT_EQ(transformCloudImage(folder.dir()), TRANSFORM_OK);
+    EXPECT_EQ(latestStatusText(), "Transformation complete");
+    EXPECT_EQ(latestStatusProgress(), -1);
 
     std::string map = folder.read("Clouds (0 km).map");
     ASSERT_EQ(map.size(), 34u * 17 + 12);
@@ -297,7 +248,7 @@ TEST_F(TransformTest, Width1001BecomesA1000By500MapWithAThirdSizedPreview) {
     folder.write("Clouds.dat", c.gif());
     // An older, longer map must not leave a tail.
     folder.write("Clouds (0 km).map", std::string(2000000, '\x7F'));
-    ASSERT_EQ(transformCloudImage(), TRANSFORM_OK);
+    ASSERT_EQ(transformCloudImage(folder.dir()), TRANSFORM_OK);
     std::string map = folder.read("Clouds (0 km).map");
     ASSERT_EQ(map.size(), 1000u * 500 + 12);
     MapTrailer t;
@@ -316,23 +267,23 @@ TEST_F(TransformTest, Width1001BecomesA1000By500MapWithAThirdSizedPreview) {
 }
 
 TEST_F(TransformTest, FailuresReportAndKeepTheirCodes) {
-    EXPECT_EQ(transformCloudImage(), TRANSFORM_BAD_IMAGE);  // no Clouds.dat
-    EXPECT_STREQ(statusText, "Transformation failed");
-    EXPECT_EQ(statusProgress.load(), -1);
+    EXPECT_EQ(transformCloudImage(folder.dir()), TRANSFORM_BAD_IMAGE);  // no Clouds.dat
+    EXPECT_EQ(latestStatusText(), "Transformation failed");
+    EXPECT_EQ(latestStatusProgress(), -1);
     folder.write("Clouds.dat", "GIF89a not really");
-    EXPECT_EQ(transformCloudImage(), TRANSFORM_BAD_IMAGE);
+    EXPECT_EQ(transformCloudImage(folder.dir()), TRANSFORM_BAD_IMAGE);
     Composite c = standardComposite();
     c.fill(0, 42, 39, 46, kBg);
     folder.write("Clouds.dat", c.gif());
-    EXPECT_EQ(transformCloudImage(), TRANSFORM_NO_LEGEND);
+    EXPECT_EQ(transformCloudImage(folder.dir()), TRANSFORM_NO_LEGEND);
     EXPECT_FALSE(platform::fileExists(folder.file("Clouds (0 km).map").c_str()));
     // The map's name taken by a folder: it cannot be opened.
     folder.write("Clouds.dat", standardComposite().gif());
     std::filesystem::create_directory(folder.file("Clouds (0 km).map"));
-    EXPECT_EQ(transformCloudImage(), TRANSFORM_MAP_OPEN);
+    EXPECT_EQ(transformCloudImage(folder.dir()), TRANSFORM_MAP_OPEN);
     std::filesystem::remove(folder.file("Clouds (0 km).map"));
     std::filesystem::create_directory(folder.file("Clouds (144 km).map"));
-    EXPECT_EQ(transformCloudImage(), TRANSFORM_PREVIEW_OPEN);
+    EXPECT_EQ(transformCloudImage(folder.dir()), TRANSFORM_PREVIEW_OPEN);
     EXPECT_EQ(folder.read("Clouds (0 km).map").size(), 34u * 17 + 12);  // the full map stays
 }
 

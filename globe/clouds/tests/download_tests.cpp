@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -25,8 +24,8 @@ struct Recorder {
                           r->progress.push_back(value);
                       },
                       this};
-    Recorder() { statusWindow = &sink; }
-    ~Recorder() { statusWindow = nullptr; }
+    Recorder() { setStatusWindow(&sink); }
+    ~Recorder() { clearStatusWindow(&sink); }
 };
 
 const char kPath[] = "/data/comp/latest_cmoll.gif";
@@ -210,9 +209,9 @@ TEST(DownloadFile, UrlFormsBeforeAnyTransfer) {
         SCOPED_TRACE(c.url);
         testing_support::TempFolder folder;
         folder.write("out", kOld);
-        std::strcpy(statusText, "Idle");
+        reportStatus("Idle", 0);
         EXPECT_EQ(downloadFile(c.url.c_str(), folder.file("out").c_str()), c.result);
-        EXPECT_STREQ(statusText, c.finalText);
+        EXPECT_EQ(latestStatusText(), c.finalText);
         EXPECT_EQ(folder.read("out"), kOld);
         EXPECT_FALSE(platform::fileExists(folder.file("out.tmp").c_str()));
     }
@@ -233,24 +232,9 @@ TEST(DownloadFile, RefusedConnectionFailsWithMinusOne) {
     // Nothing listens on port 9 of the loopback interface.
     testing_support::TempFolder folder;
     EXPECT_EQ(downloadFile("http://127.0.0.1:9/x", folder.file("out").c_str()), DOWNLOAD_CONNECT_FAILED);
-    EXPECT_STREQ(statusText, "Download failed");
-    EXPECT_EQ(statusProgress.load(), 0);
+    EXPECT_EQ(latestStatusText(), "Download failed");
+    EXPECT_EQ(latestStatusProgress(), 0);
     EXPECT_FALSE(platform::fileExists(folder.file("out").c_str()));
-}
-
-TEST(StatusLine, TextSurvivesWithoutWindowAndIsCut) {
-    statusWindow = nullptr;
-    reportStatus("Transforming cloud data", 5);
-    reportStatus(nullptr, -1);
-    EXPECT_STREQ(statusText, "Transforming cloud data");
-    EXPECT_EQ(statusProgress.load(), -1);
-    std::string longText(400, 'x');
-    Recorder recorder;
-    reportStatus(longText.c_str(), 7);
-    EXPECT_EQ(std::string(statusText), longText.substr(0, kStatusTextCapacity - 1));
-    ASSERT_EQ(recorder.texts.size(), 1u);
-    EXPECT_EQ(recorder.texts[0].size(), static_cast<size_t>(kStatusTextCapacity - 1));
-    EXPECT_EQ(recorder.progress[0], 7);
 }
 
 }  // namespace

@@ -45,22 +45,20 @@ TEST_P(AdjustColor, AdjustsAndReturnsTheLuminanceOfTheInput) {
     EXPECT_EQ(b, c.wantBlue);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, AdjustColor, ::testing::ValuesIn(kCases),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
-                             for (char& ch : name)
-                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, AdjustColor, ::testing::ValuesIn(kCases), [](const auto& info) {
+    std::string name = info.param.name;
+    for (char& ch : name)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return name;
+});
 
 TEST(NightLightsRamp, PassesThroughItsTellingEntriesAndRises) {
     struct Entry {
         int index, red, green, blue;
     };
-    const Entry telling[] = {{0, 0, 0, 0},          {32, 50, 37, 17},     {64, 98, 64, 78},
-                             {96, 151, 92, 52},     {128, 167, 125, 91},  {160, 248, 134, 64},
-                             {192, 254, 140, 115},  {224, 255, 196, 131}, {248, 255, 255, 232},
-                             {255, 255, 254, 219}};
+    const Entry telling[] = {{0, 0, 0, 0},         {32, 50, 37, 17},    {64, 98, 64, 78},     {96, 151, 92, 52},
+                             {128, 167, 125, 91},  {160, 248, 134, 64}, {192, 254, 140, 115}, {224, 255, 196, 131},
+                             {248, 255, 255, 232}, {255, 255, 254, 219}};
     for (const Entry& e : telling) {
         EXPECT_EQ(nightLightsRamp[e.index].red, e.red) << e.index;
         EXPECT_EQ(nightLightsRamp[e.index].green, e.green) << e.index;

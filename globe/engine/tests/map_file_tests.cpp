@@ -35,27 +35,25 @@ std::string theme(const std::string& path, const char* word) {
 
 TEST(MapFile, ReadMapInfoTakesTheSizeFromTheTrailer) {
     TempFolder folder;
-    ASSERT_TRUE(setProgramDir(folder.dir().c_str()));
     folder.write("Photographic (20 km).map", mapBytes(MAP_TYPE_COLOR, 1080, 540));
     EXPECT_EQ(folder.read("Photographic (20 km).map").size(), 1080u * 540 * 3 + 12);
 
     ViewSettings settings = defaultOutputSettings(OUTPUT_WALLPAPER);
     std::strcpy(settings.mapName, "Photographic (20 km)");
-    EXPECT_EQ(readMapInfo(settings), MAP_TYPE_COLOR);
+    EXPECT_EQ(readMapInfo(folder.dir(), settings), MAP_TYPE_COLOR);
     EXPECT_EQ(settings.mapWidth, 1080);
     EXPECT_EQ(settings.mapHeight, 540);
 }
 
 TEST(MapFile, ReadMapInfoLeavesTheRecordAloneWhenItCannotRead) {
     TempFolder folder;
-    ASSERT_TRUE(setProgramDir(folder.dir().c_str()));
     folder.write("Short (10 km).map", std::string(11, '\0'));
     for (const char* name : {"Missing (10 km)", "Short (10 km)"}) {
         ViewSettings settings = defaultOutputSettings(OUTPUT_WALLPAPER);
         std::strcpy(settings.mapName, name);
         settings.mapWidth = 7;
         settings.mapHeight = 8;
-        EXPECT_EQ(readMapInfo(settings), -1) << name;
+        EXPECT_EQ(readMapInfo(folder.dir(), settings), -1) << name;
         EXPECT_EQ(settings.mapWidth, 7);
         EXPECT_EQ(settings.mapHeight, 8);
     }
@@ -63,10 +61,9 @@ TEST(MapFile, ReadMapInfoLeavesTheRecordAloneWhenItCannotRead) {
 
 TEST(MapFile, ReadMapInfoCopesWithANameWithoutItsTerminator) {
     TempFolder folder;
-    ASSERT_TRUE(setProgramDir(folder.dir().c_str()));
     ViewSettings settings = defaultOutputSettings(OUTPUT_WALLPAPER);
     std::memset(settings.mapName, 'x', sizeof settings.mapName);
-    EXPECT_EQ(readMapInfo(settings), -1);
+    EXPECT_EQ(readMapInfo(folder.dir(), settings), -1);
 }
 
 TEST(MapFile, UrbanMapsCarryOneBytePerPixel) {
@@ -77,6 +74,17 @@ TEST(MapFile, UrbanMapsCarryOneBytePerPixel) {
     EXPECT_EQ(trailer.mapType, 2);
     EXPECT_EQ(bytesPerMapPixel(trailer.mapType), 1);
     EXPECT_EQ(folder.read("Urban (20 km).map").size(), 40u * 20 + 12);
+}
+
+TEST(MapFile, MapResolutionOfANameIsTheNumberAfterItsLastParenthesis) {
+    struct Case {
+        const char* name;
+        int resolution;
+    } cases[] = {
+        {"Photographic (10 km)", 10}, {"Clouds (144 km)", 144}, {"A (2) (5 km)", 5},
+        {"Photographic", 0},          {"Odd (km 10)", 0},       {"", 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(mapResolutionOf(c.name), c.resolution) << c.name;
 }
 
 TEST(MapFile, WithMapResolution) {
@@ -117,8 +125,8 @@ TEST(MapFile, WithMapTheme) {
         {"C:\\Orbiscape\\Photographic (10 km).map", "Urban", "C:\\Orbiscape\\Urban (10 km).map"},
         {"C:\\Orbiscape\\Photographic (10 km).map", "Clouds", "C:\\Orbiscape\\Clouds (10 km).map"},
         {"/opt/orbiscape/Photographic (20 km).map", "Urban", "/opt/orbiscape/Urban (20 km).map"},
-        {"Photographic (10 km).map", "Urban", ""},  // no folder
-        {"C:\\Orbiscape\\Map.map", "Urban", ""},     // no "("
+        {"Photographic (10 km).map", "Urban", ""},               // no folder
+        {"C:\\Orbiscape\\Map.map", "Urban", ""},                 // no "("
         {"C:\\(10 km).map", "Urban", "C:\\Urban\\(10 km).map"},  // nothing before the "(" but the separator
     };
     for (const Case& c : cases) EXPECT_EQ(theme(c.path, c.theme), c.expected) << c.path;
@@ -140,12 +148,15 @@ TEST(MapFile, ListDayMapsTakesColourMapsWiderThanAPreview) {
 
 TEST(ProgramFolder, EndsInASeparator) {
     std::string sep(1, platform::kPathSeparator);
-    ASSERT_TRUE(setProgramDir(("base" + sep + "dir").c_str()));
-    EXPECT_EQ(std::string(programDir), "base" + sep + "dir" + sep);
-    ASSERT_TRUE(setProgramDirFromExecutable(("base" + sep + "bin" + sep + "Orbiscape.exe").c_str()));
-    EXPECT_EQ(std::string(programDir), "base" + sep + "bin" + sep);
-    ASSERT_TRUE(setProgramDirFromExecutable("Orbiscape.exe"));
-    EXPECT_EQ(std::string(programDir), "Orbiscape.exe" + sep);
-    EXPECT_FALSE(setProgramDir(std::string(300, 'a').c_str()));
-    EXPECT_EQ(std::string(programDir), "Orbiscape.exe" + sep) << "unchanged when too long";
+    std::string folder;
+    ASSERT_TRUE(programFolderFrom(("base" + sep + "dir").c_str(), folder));
+    EXPECT_EQ(folder, "base" + sep + "dir" + sep);
+    ASSERT_TRUE(programFolderFrom(("base" + sep + "dir" + sep).c_str(), folder));
+    EXPECT_EQ(folder, "base" + sep + "dir" + sep) << "one separator, not two";
+    ASSERT_TRUE(programFolderOfExecutable(("base" + sep + "bin" + sep + "Orbiscape.exe").c_str(), folder));
+    EXPECT_EQ(folder, "base" + sep + "bin" + sep);
+    ASSERT_TRUE(programFolderOfExecutable("Orbiscape.exe", folder));
+    EXPECT_EQ(folder, "Orbiscape.exe" + sep);
+    EXPECT_FALSE(programFolderFrom(std::string(300, 'a').c_str(), folder));
+    EXPECT_EQ(folder, "Orbiscape.exe" + sep) << "unchanged when too long";
 }

@@ -20,8 +20,8 @@ T at(const ViewSettings& s, std::size_t offset) {
 }  // namespace
 
 TEST(ViewSettings, DefaultsShareTheCommonValues) {
-    const ViewSettings records[] = {defaultOutputSettings(OUTPUT_WALLPAPER),
-                                    defaultOutputSettings(OUTPUT_SCREENSAVER), mapPreviewDefaults};
+    const ViewSettings records[] = {defaultOutputSettings(OUTPUT_WALLPAPER), defaultOutputSettings(OUTPUT_SCREENSAVER),
+                                    defaultMapPreviewSettings()};
     for (const ViewSettings& s : records) {
         EXPECT_EQ(at<float>(s, 0), 2.0f);
         EXPECT_STREQ(reinterpret_cast<const char*>(&s) + 4, "Photographic (10 km)");
@@ -82,7 +82,7 @@ TEST(ViewSettings, DefaultsDifferOnlyWhereTheOutputsNeedIt) {
     } cases[] = {
         {defaultOutputSettings(OUTPUT_WALLPAPER), 1, 0, 0.0, 50, 50, 1, 50, 1, 0},
         {defaultOutputSettings(OUTPUT_SCREENSAVER), 0, 1, std::numbers::pi / 2, 50, 50, 1, 50, 1, 1},
-        {mapPreviewDefaults, 1, 0, 0.0, 0, 0, 0, 0, 0, 0},
+        {defaultMapPreviewSettings(), 1, 0, 0.0, 0, 0, 0, 0, 0, 0},
     };
     for (const Expected& e : cases) {
         SCOPED_TRACE(e.projection * 10 + e.viewMode);
@@ -98,13 +98,6 @@ TEST(ViewSettings, DefaultsDifferOnlyWhereTheOutputsNeedIt) {
     }
 }
 
-TEST(ViewSettings, TheLiveRecordsStartAsTheDefaults) {
-    ViewSettings wallpaper = defaultOutputSettings(OUTPUT_WALLPAPER);
-    ViewSettings screenSaver = defaultOutputSettings(OUTPUT_SCREENSAVER);
-    EXPECT_EQ(std::memcmp(&outputSettings[OUTPUT_WALLPAPER], &wallpaper, sizeof wallpaper), 0);
-    EXPECT_EQ(std::memcmp(&outputSettings[OUTPUT_SCREENSAVER], &screenSaver, sizeof screenSaver), 0);
-}
-
 TEST(ViewSettings, AFullCityListEndsWhereTheBackgroundFlagBegins) {
     ViewSettings s = defaultOutputSettings(OUTPUT_WALLPAPER);
     for (int i = 0; i < kCityListCapacity; ++i) s.cityList[i] = 0xFFFF;
@@ -117,7 +110,7 @@ TEST(ViewSettings, OnlyVersionsThatTruncateToTwoAreKnown) {
     struct Case {
         float version;
         bool known;
-    } cases[] = {{2.0f, true}, {2.1f, true}, {2.99f, true}, {1.99f, false},
+    } cases[] = {{2.0f, true},  {2.1f, true},   {2.99f, true}, {1.99f, false},
                  {3.0f, false}, {-2.0f, false}, {0.0f, false}, {NAN, false}};
     for (const Case& c : cases) {
         ViewSettings s = defaultOutputSettings(OUTPUT_WALLPAPER);
@@ -131,7 +124,7 @@ TEST(ProgramOptions, DefaultsAndRegistryNames) {
     struct Expected {
         const char* name;
         int value;
-    } expected[] = {{"UseIdle", 1}, {"TimeBias", 0}, {"TransMove", 0}, {"ShowOld", 1},
+    } expected[] = {{"UseIdle", 1},  {"TimeBias", 0}, {"TransMove", 0}, {"ShowOld", 1},
                     {"TrayIcon", 1}, {"MultiMon", 0}, {"CloudsMode", 0}};
     for (int i = 0; i < 7; ++i) {
         EXPECT_STREQ(kProgramOptionFields[i].registryName, expected[i].name);

@@ -8,7 +8,6 @@
 
 #include "globe/clouds/cloud_transform.h"
 #include "globe/engine/map_file.h"
-#include "globe/engine/program_folder.h"
 #include "platform/image_encoder.h"
 #include "testing/temp_folder.h"
 
@@ -41,11 +40,10 @@ TEST(CloudComposite, TransformingTheCompositeGivesBackTheTexture) {
     EXPECT_EQ(composite.height, 960);
 
     testing_support::TempFolder folder;
-    ASSERT_TRUE(setProgramDir(folder.dir().c_str()));
     std::vector<std::uint8_t> gif;
     ASSERT_EQ(platform::encodeGif(composite, &gif), platform::kImageOk);
     folder.write("Clouds.dat", std::string(gif.begin(), gif.end()));
-    ASSERT_EQ(transformCloudImage(), TRANSFORM_OK);
+    ASSERT_EQ(transformCloudImage(folder.dir()), TRANSFORM_OK);
     std::string map = folder.read("Clouds (0 km).map");
     MapTrailer t;
     ASSERT_GE(map.size(), 12u);

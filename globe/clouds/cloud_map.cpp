@@ -1,0 +1,23 @@
+#include "globe/clouds/cloud_map.h"
+
+#include "globe/clouds/cloud_generate.h"
+#include "globe/clouds/cloud_transform.h"
+#include "globe/engine/map_file.h"
+#include "platform/file.h"
+
+std::string cloudMapPath(const std::string& folder, int resolution) {
+    return folder + "Clouds (" + std::to_string(resolution) + " km)." + kMapExtension;
+}
+
+bool makeCloudMap(const std::string& folder, int resolution, std::int64_t now) {
+    if (resolution < 1) return false;
+    std::string cloudMap = cloudMapPath(folder, resolution);
+    if (platform::fileExists(cloudMap.c_str())) return true;
+    std::string source = folder + kCloudSourceFile;
+    if (!platform::fileExists(source.c_str())) platform::copyFile((folder + kBuiltInCloudFile).c_str(), source.c_str());
+    if (platform::fileExists(source.c_str()) && transformCloudImage(folder) == TRANSFORM_OK &&
+        generateCloudMap(folder, resolution, now) == GENERATE_OK)
+        return true;
+    platform::deleteFile(cloudMap.c_str());
+    return false;
+}

@@ -1,0 +1,81 @@
+#include "globe/clouds/cloud_map.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "globe/clouds/cloud_transform.h"
+#include "globe/clouds/tests/composite_fixture.h"
+#include "globe/engine/map_file.h"
+#include "globe/engine/random_table.h"
+#include "platform/file.h"
+#include "testing/temp_folder.h"
+
+using cloud_testing::standardComposite;
+
+namespace {
+
+constexpr std::int64_t kNow = 1800000000;
+
+class CloudMap : public ::testing::Test {
+protected:
+    void SetUp() override { buildRandomTable(-1); }
+    bool exists(const std::string& name) { return platform::fileExists(folder.file(name).c_str()); }
+    MapTrailer trailerOf(const std::string& name) {
+        std::string bytes = folder.read(name);
+        MapTrailer trailer{};
+        if (bytes.size() >= sizeof trailer) std::memcpy(&trailer, bytes.data() + bytes.size() - sizeof trailer, 12);
+        return trailer;
+    }
+    testing_support::TempFolder folder;
+};
+
+TEST_F(CloudMap, PathOfAResolution) {
+    EXPECT_EQ(cloudMapPath(folder.dir(), 10), folder.file("Clouds (10 km).map"));
+    EXPECT_EQ(cloudMapPath(folder.dir(), 144), folder.file("Clouds (144 km).map"));
+}
+
+TEST_F(CloudMap, TheBuiltInCompositeServesWhenNoneWasDownloaded) {
+    folder.write("Clouds.int", standardComposite().gif());
+    ASSERT_TRUE(makeCloudMap(folder.dir(), 1080, kNow));
+    EXPECT_EQ(folder.read("Clouds.dat"), folder.read("Clouds.int"));
+    MapTrailer trailer = trailerOf("Clouds (1080 km).map");
+    EXPECT_EQ(trailer.mapType, kCloudMapType);
+    EXPECT_EQ(trailer.width, 40);  // 43200 km / 1080 km
+    EXPECT_EQ(trailer.height, 20);
+}
+
+TEST_F(CloudMap, ADownloadedCompositeGoesBeforeTheBuiltInOne) {
+    folder.write("Clouds.int", "not a picture");
+    folder.write("Clouds.dat", standardComposite().gif());
+    EXPECT_TRUE(makeCloudMap(folder.dir(), 1080, kNow));
+    EXPECT_EQ(folder.read("Clouds.int"), "not a picture");
+}
+
+TEST_F(CloudMap, AMapThatIsThereIsKept) {
+    folder.write("Clouds (10 km).map", "present");
+    EXPECT_TRUE(makeCloudMap(folder.dir(), 10, kNow));
+    EXPECT_EQ(folder.read("Clouds (10 km).map"), "present");
+    EXPECT_FALSE(exists("Clouds.dat")) << "nothing was transformed";
+}
+
+TEST_F(CloudMap, FailuresLeaveNoMap) {
+    struct Case {
+        const char* what;
+        const char* composite;  // nullptr: none at all
+        int resolution;
+    } cases[] = {
+        {"no composite", nullptr, 10},
+        {"a composite that is no picture", "GIF89a not really", 10},
+        {"no resolution", nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::deleteFile(folder.file("Clouds.dat").c_str());
+        if (c.composite) folder.write("Clouds.dat", c.composite);
+        EXPECT_FALSE(makeCloudMap(folder.dir(), c.resolution, kNow));
+        EXPECT_FALSE(exists("Clouds (10 km).map"));
+    }
+}
+
+}  // namespace

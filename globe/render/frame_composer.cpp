@@ -1,0 +1,346 @@
+#include "globe/render/frame_composer.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <numbers>
+#include <string>
+
+#include "globe/cities/city_overlay.h"
+#include "globe/engine/astronomy.h"
+#include "globe/engine/bmp_header.h"
+#include "globe/engine/buffered_file.h"
+#include "globe/engine/colour_adjust.h"
+#include "globe/engine/map_file.h"
+#include "globe/engine/program_folder.h"
+#include "globe/engine/projection.h"
+#include "globe/render/render_progress.h"
+#include "globe/render/smoothing.h"
+#include "globe/render/star_field.h"
+#include "platform/file.h"
+
+namespace {
+
+constexpr std::int32_t kMapWindow = 100;
+constexpr std::int32_t kOutputWindowRows = 10;
+constexpr std::int64_t kCloudPeriodSeconds = 2400000;
+
+// Every value of the pixel pipeline is an integer kept to its low byte.
+inline int lowByte(double value) {
+    return static_cast<int>(static_cast<std::int64_t>(value) & 0xFF);
+}
+
+struct Rgb {
+    int red;
+    int green;
+    int blue;
+};
+
+Rgb fromColourRef(ColourRef colour) {
+    return {static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
+            static_cast<int>((colour >> 16) & 0xFF)};
+}
+
+bool aborted(const std::atomic<std::int32_t>* abortFlag) {
+    return abortFlag && abortFlag->load(std::memory_order_relaxed) != 0;
+}
+
+// Reads at a map pixel's byte position; positions past 32 bits cannot be
+// reached and count as a failed read.
+bool readMapBytes(BufferedFile& file, std::int64_t position, void* destination, std::int32_t count) {
+    if (position < 0 || position > 0x7FFFFFFF - count) return false;
+    return file.readAt(static_cast<std::int32_t>(position), destination, count) == 0;
+}
+
+// Everything the per-pixel work needs that stays fixed during the frame.
+struct FrameSetup {
+    const ViewSettings* record;
+    const ProgressSink* rowProgress;  // nullptr for previews, whose rows report nothing
+    double sunSinLatitude;
+    double sunCosLatitude;
+    double sunLongitude;
+    EaseTable ease;
+    Rgb night;
+    Rgb background;
+    std::int32_t mapWidth;
+    std::int32_t drift;
+    bool urbanOpen;
+    bool cloudOpen;
+};
+
+// The values of the last pixel, which a failed map read keeps, and the sun
+// terms of the last latitude, which every pixel of a flat-map row shares.
+struct PixelState {
+    std::uint8_t day[3] = {0, 0, 0};  // blue, green, red
+    std::uint8_t urban = 0;
+    std::uint8_t cloud = 0;
+    double latitude = std::numeric_limits<double>::quiet_NaN();
+    double sinLatitude = 0;
+    double cosLatitude = 0;
+    // The twilight band of this latitude, as cosines of the Sun's zenith
+    // angle: full night at or below nightEdge, full day at or above dayEdge.
+    double nightEdge = 0;
+    double dayEdge = 0;
+};
+
+void latitudeTerms(const ViewSettings& r, double latitude, PixelState& state) {
+    if (latitude == state.latitude) return;
+    state.latitude = latitude;
+    state.sinLatitude = std::sin(latitude);
+    state.cosLatitude = std::cos(latitude);
+    // The band's width as a fraction of a day, from the equator's setting to
+    // the poles' one.
+    double width =
+        (r.transitionAtEquator + (r.transitionAtPoles - r.transitionAtEquator) * (1.0 - state.cosLatitude)) / 1440.0;
+    // The band is centred a little below the horizon, where refraction and
+    // the Sun's disc still give light, and reaches three times as far into
+    // the day as into the night.
+    constexpr double kBandCentre = 1.04 * std::numbers::pi / 2.0;
+    state.nightEdge = std::cos((1.0 + width) * kBandCentre);
+    state.dayEdge = std::cos((1.0 - 3.0 * width) * kBandCentre);
+}
+
+void earthPixel(const FrameSetup& frame, const PixelOnMap& at, BufferedFile& dayMap, BufferedFile& urbanMap,
+                BufferedFile& cloudMap, PixelState& state, std::uint8_t* out) {
+    const ViewSettings& r = *frame.record;
+    std::int64_t e = static_cast<std::int64_t>(at.mapY) * frame.mapWidth + at.mapX;
+    std::uint8_t bytes[3];
+    if (readMapBytes(dayMap, 3 * e, bytes, 3)) std::memcpy(state.day, bytes, 3);
+    if (frame.urbanOpen) readMapBytes(urbanMap, e, &state.urban, 1);
+    if (frame.cloudOpen) {
+        std::int64_t position = e;
+        if (frame.drift != 0)
+            position = static_cast<std::int64_t>(at.mapY) * frame.mapWidth + (at.mapX + frame.drift) % frame.mapWidth;
+        readMapBytes(cloudMap, position, &state.cloud, 1);
+    }
+    int b0 = state.day[0];
+    int g0 = state.day[1];
+    int r0 = state.day[2];
+    int u = frame.urbanOpen ? state.urban : 0;
+    int c = frame.cloudOpen ? state.cloud : 0;
+
+    double alpha = 0.0;
+    if (c > 0) {
+        int d = r.cloudDensity;
+        double gamma = d > 0 ? 1.0 / (1.0 + 0.05 * d) : 100.0 / (d + 100.001);
+        alpha = std::pow(c / 255.0, gamma) * r.cloudOpacity / 100.0;
+        b0 = lowByte(b0 + (255 - b0) * alpha);
+        g0 = lowByte(g0 + (255 - g0) * alpha);
+        r0 = lowByte(r0 + (255 - r0) * alpha);
+    }
+    double clearSky = frame.cloudOpen ? 1.0 - alpha : 1.0;
+
+    latitudeTerms(r, at.latitude, state);
+    double s = state.sinLatitude * frame.sunSinLatitude +
+               state.cosLatitude * frame.sunCosLatitude * std::cos(at.longitude - frame.sunLongitude);
+    double f;
+    if (r.dayView && r.nightView)
+        f = s <= state.nightEdge ? 0.0
+            : s >= state.dayEdge ? 1.0
+                                 : (s - state.nightEdge) / (state.dayEdge - state.nightEdge);
+    else
+        f = (r.nightView && !r.dayView) ? 0.0 : 1.0;
+    double s3 = s * s * s;
+
+    int dr = 0, dg = 0, db = 0;
+    if (f > 0.0) {
+        dr = r0, dg = g0, db = b0;
+        int l0 = adjustColor(&dr, &dg, &db, r.dayColour, r.dayContrast, r.dayBrightness);
+        if (u != 0 && r.urbanAreas != 0) {
+            double w = u * r.urbanAreas / (255.0 * 100.0) * clearSky;
+            dr = lowByte(dr + (l0 - dr) * w);
+            dg = lowByte(dg + (l0 - dg) * w);
+            db = lowByte(db + (l0 - db) * w);
+        }
+        if (s3 > 0.0 && r.sunlightEffect > 0) {
+            double glare = s3 * s3 * s3 * r.sunlightEffect * 1.53;
+            dr = lowByte(dr * (255.0 - glare) / 255.0 + glare);
+            dg = lowByte(dg * (255.0 - glare) / 255.0 + glare);
+            db = lowByte(db * (255.0 - glare) / 255.0 + glare);
+        }
+    }
+
+    int nr = 0, ng = 0, nb = 0;
+    if (f < 1.0) {
+        double y = (b0 + 5.0 * g0 + 2.0 * r0) / 2040.0;
+        double q = r.colorization / 100.0;
+        nr = lowByte(r0 + q * (y * frame.night.red - r0));
+        ng = lowByte(g0 + q * (y * frame.night.green - g0));
+        nb = lowByte(b0 + q * (y * frame.night.blue - b0));
+        adjustColor(&nr, &ng, &nb, r.nightSaturation, r.nightContrast, r.nightBrightness);
+        if (s3 < 0.0 && r.sunlightEffect > 0) {
+            double k = 1.0 + r.sunlightEffect * s3 / 100.0;
+            nr = lowByte(nr * k);
+            ng = lowByte(ng * k);
+            nb = lowByte(nb * k);
+        }
+        if (u != 0 && r.nightLights != 0) {
+            double n = 1.0 - f;
+            double w = r.nightLights * n / 100.0 * clearSky;
+            const RampColour& light = nightLightsRamp[static_cast<int>(u * n * n * n) & 0xFF];
+            nr = lowByte(nr + (light.red - nr) * w);
+            ng = lowByte(ng + (light.green - ng) * w);
+            nb = lowByte(nb + (light.blue - nb) * w);
+        }
+    }
+
+    double eased = frame.ease[static_cast<int>(256.0 * f)];
+    int red = lowByte(nr + eased * (dr - nr));
+    int green = lowByte(ng + eased * (dg - ng));
+    int blue = lowByte(nb + eased * (db - nb));
+
+    if (at.rim > 0.98 && at.rim <= 1.0) {
+        double t = std::pow(50.0 * (at.rim - 0.98), 5);
+        red = lowByte(red + (frame.background.red - red) * t);
+        green = lowByte(green + (frame.background.green - green) * t);
+        blue = lowByte(blue + (frame.background.blue - blue) * t);
+    }
+    out[0] = static_cast<std::uint8_t>(blue);
+    out[1] = static_cast<std::uint8_t>(green);
+    out[2] = static_cast<std::uint8_t>(red);
+}
+
+void backgroundPixel(const FrameSetup& frame, const StarField& stars, std::int32_t x, std::int32_t y,
+                     std::uint8_t* out) {
+    Rgb colour = frame.background;
+    if (stars.active()) {
+        double cover = stars.coverAt(x, y);
+        if (cover > 0.0) {
+            colour.red = static_cast<int>(colour.red + (255 - colour.red) * cover);
+            colour.green = static_cast<int>(colour.green + (255 - colour.green) * cover);
+            colour.blue = static_cast<int>(colour.blue + (255 - colour.blue) * cover);
+        }
+    }
+    out[0] = static_cast<std::uint8_t>(colour.blue);
+    out[1] = static_cast<std::uint8_t>(colour.green);
+    out[2] = static_cast<std::uint8_t>(colour.red);
+}
+
+// The BMP header and every row into the open output file, top row last in
+// the file; stops, leaving the file as it is, as soon as the abort flag is set.
+int composeRows(const FrameSetup& frame, BufferedFile& output, BufferedFile& dayMap, BufferedFile& urbanMap,
+                BufferedFile& cloudMap, StarField& stars, const std::atomic<std::int32_t>* abortFlag) {
+    const ViewSettings& r = *frame.record;
+    const std::int32_t width = r.outputWidth;
+    const std::int32_t height = r.outputHeight;
+    if (int code = writeBmpHeader(output, width, height)) return code == kBmpHeaderWriteFailed ? FRAME_HEADER : code;
+
+    const std::int32_t rowSize = bmpRowSize(width);
+    const std::int64_t progressRows = r.antiAliasing ? 2LL * height : height;
+    PixelProjection projection = preparePixelProjection(r);
+    PixelState state;
+    const std::uint8_t padding[3] = {0, 0, 0};
+
+    for (std::int32_t y = 0; y < height; ++y) {
+        stars.advanceToRow(y);
+        reportRenderProgress(frame.rowProgress, static_cast<int>(100LL * y / progressRows));
+        std::int32_t rowStart = kBmpHeaderSize + (height - 1 - y) * rowSize;
+        for (std::int32_t x = 0; x < width; ++x) {
+            std::uint8_t pixel[3];
+            PixelOnMap at;
+            if (pixelToMap(projection, x, y, at))
+                earthPixel(frame, at, dayMap, urbanMap, cloudMap, state, pixel);
+            else
+                backgroundPixel(frame, stars, x, y, pixel);
+            output.writeAt(rowStart + 3 * x, pixel, 3);
+            if (aborted(abortFlag)) return FRAME_OK;
+        }
+        if (rowSize > 3 * width) output.writeAt(rowStart + 3 * width, padding, rowSize - 3 * width);
+    }
+    return FRAME_OK;
+}
+
+// Output sizes whose file would not fit 32-bit positions are refused like a
+// file that cannot be created.
+bool reasonableOutput(const ViewSettings& r) {
+    if (r.outputWidth <= 0 || r.outputHeight <= 0) return false;
+    return kBmpHeaderSize + static_cast<std::int64_t>(r.outputHeight) * bmpRowSize(r.outputWidth) <= 0x7FFFFFFF;
+}
+
+}  // namespace
+
+void buildEaseTable(EaseTable& table) {
+    for (int i = 0; i <= 256; ++i)
+        table[i] = (std::sin(-std::numbers::pi / 2 + i * std::numbers::pi / 256) + 1.0) / 2.0;
+}
+
+void temporaryFramePath(const char* targetPath, char* destination, int destinationSize) {
+    int length = std::snprintf(destination, static_cast<size_t>(destinationSize), "%s.tmp", targetPath);
+    if (length < 0 || length >= destinationSize) destination[0] = '\0';
+}
+
+std::int32_t cloudDrift(std::int64_t secondsSince1970, std::int32_t mapWidth) {
+    if (mapWidth <= 0) return 0;
+    std::int64_t remainder = secondsSince1970 % kCloudPeriodSeconds;
+    if (remainder < 0) remainder += kCloudPeriodSeconds;
+    double f = static_cast<double>(kCloudPeriodSeconds - remainder);
+    return static_cast<std::int32_t>(static_cast<std::int64_t>(f * mapWidth / kCloudPeriodSeconds) % mapWidth);
+}
+
+int renderFrame(const RenderContext& context, const char* targetPath, const ViewSettings& record,
+                const std::atomic<std::int32_t>* abortFlag, std::int32_t desktopWidth, std::int32_t desktopHeight) {
+    FrameSetup frame{};
+    frame.record = &record;
+    // Frames on a preview map are previews: they report only their end.
+    frame.rowProgress = record.mapWidth == kPreviewMapWidth ? nullptr : context.progress;
+    SubSolarPoint sun = sunPosition(record.renderTime);
+    frame.sunSinLatitude = std::sin(sun.latitude);
+    frame.sunCosLatitude = std::cos(sun.latitude);
+    frame.sunLongitude = sun.longitude;
+    buildEaseTable(frame.ease);
+    frame.night = fromColourRef(record.nightColour);
+    frame.background = fromColourRef(record.backgroundColour);
+    frame.mapWidth = record.mapWidth;
+
+    char temporary[kPathCapacity];
+    temporaryFramePath(targetPath, temporary, sizeof temporary);
+
+    BufferedFile dayMap, urbanMap, cloudMap, output;
+    StarField stars;
+    int result = FRAME_OK;
+    std::string dayPath = mapFilePath(context.programFolder, record.mapName);
+    if (record.mapWidth <= 0 || record.mapHeight <= 0 || dayMap.openFile(dayPath.c_str(), false, kMapWindow) != 0) {
+        result = FRAME_DAY_MAP;
+    } else {
+        char layerPath[kPathCapacity];
+        withMapTheme(dayPath.c_str(), "Urban", layerPath, sizeof layerPath);
+        frame.urbanOpen = layerPath[0] && urbanMap.openFile(layerPath, false, kMapWindow) == 0;
+        if (record.clouds) {
+            withMapTheme(dayPath.c_str(), "Clouds", layerPath, sizeof layerPath);
+            frame.cloudOpen = layerPath[0] && cloudMap.openFile(layerPath, false, kMapWindow) == 0;
+        }
+        if (frame.cloudOpen && context.options.cloudsMode == 0) frame.drift = cloudDrift(context.now, record.mapWidth);
+        if (record.background && record.starBrightness && record.starDensity)
+            stars.setUp(record.outputWidth, record.starDensity, record.starBrightness);
+
+        if (!temporary[0] || !reasonableOutput(record) ||
+            output.openFile(temporary, true, kOutputWindowRows * bmpRowSize(record.outputWidth)) != 0) {
+            result = FRAME_CREATE;
+        } else {
+            result = composeRows(frame, output, dayMap, urbanMap, cloudMap, stars, abortFlag);
+            if (result == FRAME_OK)
+                output.truncateAt(kBmpHeaderSize + record.outputHeight * bmpRowSize(record.outputWidth));
+        }
+        dayMap.closeFile();
+        output.closeFile();
+
+        // An aborted frame is never copied, so it is not finished either.
+        if (result == FRAME_OK && !aborted(abortFlag) && record.antiAliasing)
+            result = smoothImage(temporary, record.smoothness, frame.rowProgress, abortFlag);
+        if (result == FRAME_OK && !aborted(abortFlag) && record.cities && record.cityCount > 0)
+            result = drawCityOverlay(temporary, record, desktopWidth > 0 ? desktopWidth : record.outputWidth,
+                                     desktopHeight > 0 ? desktopHeight : record.outputHeight,
+                                     cityTablesIn(context.programFolder), cityClock(context));
+    }
+
+    stars.release();
+    reportRenderProgress(context.progress, 100);
+    urbanMap.closeFile();
+    cloudMap.closeFile();
+    if (result == FRAME_OK && !aborted(abortFlag)) {
+        if (!platform::copyFile(temporary, targetPath)) return FRAME_REPLACE;
+        platform::deleteFile(temporary);
+    }
+    return result;
+}

@@ -1,0 +1,169 @@
+#include "globe/render/map_preparation.h"
+
+#include <cstdint>
+#include <string>
+
+#include "globe/clouds/cloud_map.h"
+#include "globe/clouds/status_line.h"
+#include "globe/engine/buffered_file.h"
+#include "globe/engine/map_file.h"
+#include "globe/engine/map_package.h"
+#include "globe/engine/program_folder.h"
+#include "platform/file.h"
+#include "platform/thread.h"
+
+namespace {
+
+constexpr std::int32_t kPackageWindow = 2048;
+constexpr std::int32_t kPreviewWindow = 3000;
+
+std::string packagePath(const std::string& folder, const char* name) {
+    return folder + name + "." + kPackageExtension;
+}
+
+// The map sizes a package may claim: whole tiles, and a file that 32-bit
+// positions can address. Anything else is a damaged information chunk.
+bool isSensibleInformation(const MapInformation& info) {
+    if (info.width <= 0 || info.height <= 0 || info.width % kTileSize || info.height % kTileSize) return false;
+    std::int64_t bytes = static_cast<std::int64_t>(info.width) * info.height * bytesPerMapPixel(info.mapType);
+    return bytes + static_cast<std::int64_t>(sizeof(MapTrailer)) <= INT32_MAX;
+}
+
+int unpackTiles(BufferedFile& package, const MapInformation& info, BufferedFile& map) {
+    const int b = bytesPerMapPixel(info.mapType);
+    const int columns = info.width / kTileSize;
+    const int rows = info.height / kTileSize;
+    const int tiles = columns * rows;
+    platform::Image tile;
+    int t = 0;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            ++t;
+            if (t > 0xFFFE || decodeTile(package, info.mapType, static_cast<std::uint16_t>(t), &tile) != TILE_OK)
+                return PREPARE_TILE;
+            for (int k = 0; k < kTileSize; ++k) {
+                std::int64_t at = ((static_cast<std::int64_t>(kTileSize) * r + k) * info.width +
+                                   static_cast<std::int64_t>(kTileSize) * c) *
+                                  b;
+                if (map.writeAt(static_cast<std::int32_t>(at), tile.row(k), kTileSize * b) != 0)
+                    return PREPARE_MAP_WRITE;
+            }
+            tile = platform::Image{};
+            reportStatus(nullptr, static_cast<std::int32_t>(static_cast<std::int64_t>(t) * 100 / tiles));
+        }
+    }
+    return PREPARE_OK;
+}
+
+int writeTrailer(BufferedFile& file, const MapInformation& info, int cutFailure) {
+    MapTrailer trailer{info.mapType, info.width, info.height};
+    std::int32_t end = info.width * info.height * bytesPerMapPixel(info.mapType);
+    if (file.writeAt(end, &trailer, sizeof trailer) != 0) return -1;
+    if (file.truncateAt(end + static_cast<std::int32_t>(sizeof trailer)) != 0) return cutFailure;
+    return 0;
+}
+
+int samplePreview(const std::string& mapPath, const char* previewPath, const MapInformation& info) {
+    const int b = bytesPerMapPixel(info.mapType);
+    BufferedFile map;
+    if (map.openFile(mapPath.c_str(), false, b * info.width) != 0) return PREPARE_MAP_REOPEN;
+    BufferedFile preview;
+    if (preview.openFile(previewPath, true, kPreviewWindow) != 0) return PREPARE_PREVIEW_CREATE;
+    double step = info.width / 300.0;
+    std::int32_t out = 0;
+    for (int y = 0; y < kPreviewMapHeight; ++y) {
+        for (int x = 0; x < kPreviewMapWidth; ++x) {
+            std::int64_t at =
+                (static_cast<std::int64_t>(y * step) * info.width + static_cast<std::int64_t>(x * step)) * b;
+            std::uint8_t pixel[3];
+            if (at > INT32_MAX || map.readAt(static_cast<std::int32_t>(at), pixel, b) != 0) return PREPARE_PREVIEW_READ;
+            if (preview.writeAt(out, pixel, b) != 0) return PREPARE_PREVIEW_WRITE;
+            out += b;
+        }
+    }
+    int trailer =
+        writeTrailer(preview, MapInformation{info.mapType, kPreviewMapWidth, kPreviewMapHeight}, PREPARE_PREVIEW_CUT);
+    return trailer < 0 ? PREPARE_PREVIEW_WRITE : trailer;
+}
+
+int writePreview(const std::string& mapPath, const MapInformation& info) {
+    char previewPath[kPathCapacity];
+    withMapResolution(mapPath.c_str(), previewPath, sizeof previewPath, PREVIEW_KM);
+    if (platform::fileExists(previewPath)) return PREPARE_OK;
+    int result = samplePreview(mapPath, previewPath, info);
+    // An existing preview is never rebuilt, so a half-written one must not stay.
+    if (result >= PREPARE_PREVIEW_CUT && result <= PREPARE_PREVIEW_WRITE) platform::deleteFile(previewPath);
+    return result;
+}
+
+// Everything up to and including the preview; the map file is removed by the
+// caller when this fails.
+int makeMapAndPreview(const std::string& folder, const char* name, const std::string& mapPath) {
+    BufferedFile package;
+    if (package.openFile(packagePath(folder, name).c_str(), false, kPackageWindow) != 0) return PREPARE_PACKAGE_OPEN;
+    std::int64_t chunk = findChunk(package, kInformationGroup, kAnySequence);
+    if (chunk < 0) return PREPARE_NO_INFORMATION;
+    MapInformation info;
+    if (package.readAt(static_cast<std::int32_t>(chunk + sizeof(ChunkHeader)), &info, sizeof info) != 0 ||
+        !isSensibleInformation(info))
+        return PREPARE_INFORMATION_READ;
+
+    BufferedFile map;
+    if (map.openFile(mapPath.c_str(), true, kTileSize * bytesPerMapPixel(info.mapType)) != 0) return PREPARE_MAP_CREATE;
+    reportStatus(name, 0);
+    if (int result = unpackTiles(package, info, map)) return result;
+    package.closeFile();
+    int trailer = writeTrailer(map, info, PREPARE_MAP_CUT);
+    if (trailer != 0) return trailer < 0 ? PREPARE_MAP_WRITE : trailer;
+    map.closeFile();
+    reportStatus(nullptr, 100);
+    return writePreview(mapPath, info);
+}
+
+struct ExtractionJob {
+    const RenderContext& context;
+    std::string name;
+    int result = PREPARE_OK;
+};
+
+void runExtractionJob(void* argument) {
+    auto* job = static_cast<ExtractionJob*>(argument);
+    job->result = extractPackage(job->context, job->name.c_str());
+}
+
+}  // namespace
+
+int extractPackage(const RenderContext& context, const char* name) {
+    const std::string& folder = context.programFolder;
+    std::string mapPath = mapFilePath(folder, name);
+    int result = makeMapAndPreview(folder, name, mapPath);
+    if (result == PREPARE_OK) {
+        int resolution = mapResolutionOf(name);
+        result = makeCloudMap(folder, resolution, context.now) ? PREPARE_OK : PREPARE_CLOUD_MAP;
+        // Without a resolution the map cannot be told apart from the others:
+        // it goes, so that the next start tries again.
+        if (resolution < 1) platform::deleteFile(mapPath.c_str());
+    } else if (result != PREPARE_PACKAGE_OPEN && result != PREPARE_NO_INFORMATION &&
+               result != PREPARE_INFORMATION_READ && result != PREPARE_MAP_CREATE) {
+        platform::deleteFile(mapPath.c_str());
+    }
+    return result;
+}
+
+int runExtractionAndWait(const RenderContext& context, const char* name, void*) {
+    ExtractionJob job{context, name};
+    platform::Thread thread;
+    if (!thread.start(runExtractionJob, &job, platform::ThreadPriority::Normal)) return PREPARE_NO_THREAD;
+    thread.join();
+    return job.result;
+}
+
+int prepareMaps(const RenderContext& context, ExtractionRunner runner, void* runnerData) {
+    std::string pattern = std::string("*.") + kPackageExtension;
+    for (const std::string& file : platform::listFolder(context.programFolder.c_str(), pattern.c_str())) {
+        std::string name = file.substr(0, file.size() - 4);
+        if (platform::fileExists(mapFilePath(context.programFolder, name.c_str()).c_str())) continue;
+        if (int result = runner(context, name.c_str(), runnerData)) return result;
+    }
+    return PREPARE_OK;
+}

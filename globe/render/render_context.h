@@ -1,0 +1,30 @@
+#pragma once
+// What a render and the preparation of the maps take from the program around
+// them. The composer reads nothing else from the process: two renders with
+// different contexts may run side by side, and a test names every input.
+
+#include <cstdint>
+#include <string>
+
+#include "globe/engine/view_settings.h"
+#include "globe/render/render_progress.h"
+
+struct RenderContext {
+    // The maps, the city tables and the cloud files; ends in a path separator.
+    std::string programFolder;
+    // The clock reading the render is made at, seconds since 1970 (UTC): the
+    // render time is taken from it (prepareRenderRecord), the random cloud
+    // texture drifts with it and the city labels tell its local times.
+    std::int64_t now = 0;
+    // The program options a render follows: "TimeBias" and "TransMove" move
+    // the render time, "TimeBias" the city clocks, "CloudsMode" 0 lets the
+    // clouds drift.
+    ProgramOptions options;
+    // Where the progress of a frame goes; nullptr: nowhere.
+    const ProgressSink* progress = nullptr;
+};
+
+// The moment the city labels show: the clock reading moved by "TimeBias".
+inline std::int64_t cityClock(const RenderContext& context) {
+    return context.now + std::int64_t{context.options.timeBias} * 60;
+}

@@ -1,0 +1,147 @@
+#include "globe/render/map_preparation.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "globe/engine/map_file.h"
+#include "globe/engine/map_package.h"
+#include "testing/map_package_builder.h"
+#include "testing/temp_folder.h"
+
+using testing_support::colourPackage;
+using testing_support::PackageBuilder;
+using testing_support::TempFolder;
+using testing_support::tilePng;
+
+namespace {
+
+RenderContext contextIn(const std::string& folder) {
+    RenderContext context;
+    context.programFolder = folder;
+    return context;
+}
+
+class MapPreparationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The cloud maps of the test resolutions exist, so that preparation
+        // has no composite to transform.
+        for (int n : {10, 20}) folder.write("Clouds (" + std::to_string(n) + " km).map", "present");
+    }
+    int extract(const std::string& name, const std::string& package) {
+        folder.write(name + ".ocd", package);
+        return extractPackage(context, name.c_str());
+    }
+    MapTrailer trailerOf(const std::string& file) {
+        std::string bytes = folder.read(file);
+        MapTrailer trailer{};
+        if (bytes.size() >= sizeof trailer) std::memcpy(&trailer, bytes.data() + bytes.size() - 12, 12);
+        return trailer;
+    }
+    bool exists(const std::string& file) { return platform::fileExists(folder.file(file).c_str()); }
+
+    TempFolder folder;
+    RenderContext context = contextIn(folder.dir());
+};
+
+}  // namespace
+
+TEST_F(MapPreparationTest, AColourPackageBecomesAMapAndAPreview) {
+    ASSERT_EQ(extract("Photographic (10 km)", colourPackage()), PREPARE_OK);
+    std::string map = folder.read("Photographic (10 km).map");
+    ASSERT_EQ(map.size(), 1080u * 540 * 3 + 12);
+    MapTrailer trailer = trailerOf("Photographic (10 km).map");
+    EXPECT_EQ(trailer.mapType, 1);
+    EXPECT_EQ(trailer.width, 1080);
+    EXPECT_EQ(trailer.height, 540);
+    auto pixel = [&](int x, int y) { return map.substr((static_cast<size_t>(y) * 1080 + x) * 3, 3); };
+    EXPECT_EQ(pixel(0, 0), std::string("\x00\x00\xFF", 3)) << "blue, green, red; the tile's top row on top";
+    EXPECT_EQ(pixel(1, 0), std::string(3, static_cast<char>(200)));
+    EXPECT_EQ(pixel(1, 1), std::string(3, static_cast<char>(10)));
+    EXPECT_EQ(pixel(541, 0), std::string(3, static_cast<char>(210))) << "tile 2 sits right of tile 1";
+    EXPECT_EQ(pixel(1079, 539), std::string(3, static_cast<char>(90)));
+
+    std::string preview = folder.read("Photographic (144 km).map");
+    ASSERT_EQ(preview.size(), 300u * 150 * 3 + 12);
+    MapTrailer previewTrailer = trailerOf("Photographic (144 km).map");
+    EXPECT_EQ(previewTrailer.width, 300);
+    EXPECT_EQ(previewTrailer.height, 150);
+    // Preview pixel (x, y) samples the map at (trunc(x * 3.6), trunc(y * 3.6)).
+    EXPECT_EQ(preview.substr(0, 3), pixel(0, 0));
+    EXPECT_EQ(preview.substr((1 * 300 + 1) * 3, 3), pixel(3, 3));
+    EXPECT_EQ(preview.substr((10 * 300 + 200) * 3, 3), pixel(720, 36));
+}
+
+TEST_F(MapPreparationTest, OneBytePackagesMakeOneByteMaps) {
+    std::string package = PackageBuilder().information(2, 540, 540).tile(2, TILE_PNG, 1, tilePng(1, 7, 250)).bytes();
+    ASSERT_EQ(extract("Urban (20 km)", package), PREPARE_OK);
+    std::string map = folder.read("Urban (20 km).map");
+    ASSERT_EQ(map.size(), 540u * 540 + 12);
+    EXPECT_EQ(map[0], static_cast<char>(250));
+    EXPECT_EQ(map[540 * 539], static_cast<char>(7));
+    EXPECT_EQ(trailerOf("Urban (20 km).map").mapType, 2);
+}
+
+TEST_F(MapPreparationTest, PrepareMapsLeavesPreparedMapsAlone) {
+    folder.write("Photographic (10 km).ocd", colourPackage());
+    folder.write("Scientific (10 km).ocd", "not a package at all");
+    folder.write("Scientific (10 km).map", "already prepared");
+    ASSERT_EQ(prepareMaps(context, runExtractionAndWait, nullptr), PREPARE_OK);
+    EXPECT_EQ(folder.read("Scientific (10 km).map"), "already prepared");
+    EXPECT_TRUE(exists("Photographic (10 km).map"));
+    // And a second run opens nothing: the broken package would fail it.
+    ASSERT_EQ(prepareMaps(context, runExtractionAndWait, nullptr), PREPARE_OK);
+}
+
+TEST_F(MapPreparationTest, FailuresGiveTheirCodesAndCleanUp) {
+    auto withTiles = [](std::int32_t width, std::int32_t height, std::vector<std::vector<std::uint8_t>> tiles,
+                        std::uint16_t format = TILE_PNG) {
+        PackageBuilder builder;
+        builder.information(MAP_TYPE_COLOR, width, height);
+        std::uint16_t t = 0;
+        for (const auto& tile : tiles) builder.tile(MAP_TYPE_COLOR, format, ++t, tile);
+        return builder.bytes();
+    };
+    std::string full = colourPackage();
+    struct Case {
+        const char* what;
+        std::string name;
+        std::string package;
+        int code;
+        bool mapRemains;
+    } cases[] = {
+        {"no resolution in the name", "Photographic", full, PREPARE_CLOUD_MAP, false},
+        {"a tile of format 3", "A (10 km)", withTiles(1080, 540, {tilePng(3, 1, 2), tilePng(3, 1, 2)}, 3), PREPARE_TILE,
+         false},
+        {"a tile is missing", "B (10 km)", withTiles(1080, 540, {tilePng(3, 1, 2)}), PREPARE_TILE, false},
+        {"truncated in the second tile", "C (10 km)", full.substr(0, full.size() - 100), PREPARE_TILE, false},
+        {"more tiles claimed than stored", "D (10 km)", withTiles(2160, 1080, {tilePng(3, 1, 2), tilePng(3, 1, 2)}),
+         PREPARE_TILE, false},
+        {"a tile of the wrong size", "E (10 km)", withTiles(540, 540, {tilePng(3, 1, 2, 100)}), PREPARE_TILE, false},
+        {"a PNG labelled as JPEG", "F (10 km)", withTiles(540, 540, {tilePng(3, 1, 2)}, TILE_JPEG), PREPARE_TILE,
+         false},
+        {"a width that is no whole number of tiles", "G (10 km)", withTiles(1000, 540, {}), PREPARE_INFORMATION_READ,
+         false},
+        {"a negative height", "H (10 km)", withTiles(540, -540, {}), PREPARE_INFORMATION_READ, false},
+        {"a size beyond any file", "I (10 km)", withTiles(540 * 80, 540 * 40, {}), PREPARE_INFORMATION_READ, false},
+        {"no information chunk", "J (10 km)", PackageBuilder().tile(1, TILE_PNG, 1, tilePng(3, 1, 2)).bytes(),
+         PREPARE_NO_INFORMATION, false},
+        {"an information chunk cut short", "K (10 km)", full.substr(0, 16), PREPARE_INFORMATION_READ, false},
+        {"an empty file", "L (10 km)", "", PREPARE_NO_INFORMATION, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(extract(c.name, c.package), c.code);
+        EXPECT_EQ(exists(c.name + ".map"), c.mapRemains);
+    }
+    EXPECT_EQ(extractPackage(context, "Missing (10 km)"), PREPARE_PACKAGE_OPEN);
+}
+
+TEST_F(MapPreparationTest, AFailedCloudMapKeepsTheMapAndRemovesTheCloudMap) {
+    folder.write("Photographic (5 km).ocd", colourPackage());
+    // No composite at all: the transformation fails.
+    EXPECT_EQ(extractPackage(context, "Photographic (5 km)"), PREPARE_CLOUD_MAP);
+    EXPECT_TRUE(exists("Photographic (5 km).map"));
+    EXPECT_FALSE(exists("Clouds (5 km).map"));
+}
