@@ -15,9 +15,9 @@ using FileHandle = std::intptr_t;
 inline constexpr FileHandle kInvalidFile = -1;
 
 enum class OpenMode {
-    Read,              // existing file, read access
-    ReadWriteKeep,     // read and write, created when missing, contents kept
-    CreateTruncate,    // read and write, created or emptied
+    Read,            // existing file, read access
+    ReadWriteKeep,   // read and write, created when missing, contents kept
+    CreateTruncate,  // read and write, created or emptied
 };
 
 FileHandle openFile(const char* path, OpenMode mode);

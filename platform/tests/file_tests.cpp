@@ -216,11 +216,19 @@ TEST(PlatformPathPattern, MatchesLikeWindows) {
         const char* pattern;
         bool matches;
     } cases[] = {
-        {"a.map", "*.map", true},       {"A.MAP", "*.map", true},       {"a.mapx", "*.map", false},
-        {".map", "*.map", true},        {"map", "*.map", false},        {"abc", "a?c", true},
-        {"ac", "a?c", false},           {"x.ocp", "*", true},           {"", "*", true},
-        {"a.b.map", "*.map", true},     {"Clouds (144 km).map", "Clouds*.map", true},
-        {"abcabd", "*abd", true},       {"abcab", "*abd", false},
+        {"a.map", "*.map", true},
+        {"A.MAP", "*.map", true},
+        {"a.mapx", "*.map", false},
+        {".map", "*.map", true},
+        {"map", "*.map", false},
+        {"abc", "a?c", true},
+        {"ac", "a?c", false},
+        {"x.ocp", "*", true},
+        {"", "*", true},
+        {"a.b.map", "*.map", true},
+        {"Clouds (144 km).map", "Clouds*.map", true},
+        {"abcabd", "*abd", true},
+        {"abcab", "*abd", false},
     };
     for (const Case& c : cases) EXPECT_EQ(matchesPattern(c.name, c.pattern), c.matches) << c.name << " ~ " << c.pattern;
 }
