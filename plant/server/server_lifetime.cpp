@@ -10,7 +10,7 @@
 #include "plant/server/command_line.h"
 #include "plant/server/plant_clock.h"
 #include "plant/server/plant_dialog.h"
-#include "plant/server/plant_icon.h"
+#include "plant/server/plant_window_icon.h"
 #include "plant/server/server_state.h"
 #include "plant/server/server_window.h"
 #include "platform/clock.h"
@@ -51,13 +51,6 @@ void showPlantFileError(const std::string& path, int code) {
     LoadStringA(server.instance, IDS_ERROR_CAPTION, caption, sizeof caption);
     std::snprintf(text, sizeof text, pattern, path.c_str(), code);
     MessageBoxA(nullptr, text, caption, MB_OK | MB_ICONERROR);
-}
-
-HICON plantIcon(int size) {
-    IconImageSpan image{};
-    if (!findIconImage(server.plant.bytes(), kPlantIconBytes, size, &image)) return nullptr;
-    return CreateIconFromResourceEx(const_cast<BYTE*>(server.plant.bytes() + image.offset), image.size, TRUE,
-                                    0x00030000, size, size, LR_DEFAULTCOLOR);
 }
 
 bool registerMainWindowClass() {
@@ -186,7 +179,7 @@ int runServer(HINSTANCE instance, const char* commandLine) {
         showPlantFileError(path, loaded);
         return 1;
     }
-    server.plantIcon.reset(plantIcon(GetSystemMetrics(SM_CXICON)));
+    server.plantIcon.reset(createPlantIcon(server.plant, GetSystemMetrics(SM_CXICON)));
 
     if (!registerMainWindowClass()) {
         finish();
