@@ -9,6 +9,10 @@
 #include <cstring>
 
 #include "common/stored_handle.h"
+#include "plant/engine/plant_image.h"
+#include "platform/file.h"
+#include "testing/program_runner.h"
+#include "testing/temp_folder.h"
 
 inline std::ostream& operator<<(std::ostream& out, const ScreenRect& r) {
     return out << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
@@ -67,6 +71,35 @@ TEST_F(PlantViewTest, StartsWithTheBannerInTheMiddleOfTheStoredRectangle) {
                  {{256, 150}, false}, {{101, 101}, false}, {{99, 150}, false}, {{200, 250}, false}};
     for (const Case& c : cases) EXPECT_EQ(view.hitTest(c.at), c.hit) << c.at.x << ", " << c.at.y;
     EXPECT_EQ(view.rect(), kStartRect);
+}
+
+TEST_F(PlantViewTest, StartsWithTheLastRunsPictureUnderTheBannerWhenThePlantHasOne) {
+    std::vector<std::uint8_t> file;
+    ASSERT_TRUE(platform::readWholeFile(
+        testing_support::windowsPathOf(std::string(SHIPPED_PLANT_DIR) + "/ROVUZ10E.PLT").c_str(), 1 << 24, &file));
+    testing_support::TempFolder folder;
+    Plant plant;
+    ASSERT_EQ(loadPlantMemory(plant, file.data(), file.size()), PLANT_OK);
+    plant.fileName = folder.file("ROVUZ10E.PLT");
+    // The last run's picture, half the size of the rectangle: a stem down its
+    // left quarter, the rest transparent.
+    Picture last;
+    ASSERT_TRUE(last.create(100, 50));
+    for (std::int32_t y = 0; y < 50; ++y) last.fillSpan(y, 0, 25, kLeaf);
+    ASSERT_EQ(savePlantImage(plant, last), PIM_OK);
+
+    for (bool hasImage : {true, false}) {
+        if (hasImage)
+            plant.header().flags |= PF_HAS_IMAGE;
+        else
+            plant.header().flags &= ~PF_HAS_IMAGE;
+        ASSERT_TRUE(view.showStartPictures(kStartRect, plant));
+        // Stretched over 200 x 100: the stem is x 100 .. 149, clear of the banner.
+        EXPECT_EQ(view.hitTest(POINT{110, 110}), hasImage);
+        EXPECT_EQ(view.hitTest(POINT{148, 198}), hasImage);
+        EXPECT_FALSE(view.hitTest(POINT{152, 110}));
+        EXPECT_TRUE(view.hitTest(POINT{200, 150})) << "the banner over it";
+    }
 }
 
 TEST_F(PlantViewTest, ADrawingReplacesThePicturesAndTellsWhatToRepaint) {
