@@ -21,9 +21,12 @@ int decodeBmp(const void* data, std::size_t size, Image* image) {
     auto* b = static_cast<const std::uint8_t*>(data);
     BmpLayout layout;
     switch (readBmpLayout(b, size, static_cast<std::int64_t>(std::min<std::size_t>(size, INT32_MAX)), layout)) {
-        case BMP_LAYOUT_OK: break;
-        case BMP_LAYOUT_UNSUPPORTED: return kImageUnsupported;
-        default: return kImageCorrupt;
+        case BMP_LAYOUT_OK:
+            break;
+        case BMP_LAYOUT_UNSUPPORTED:
+            return kImageUnsupported;
+        default:
+            return kImageCorrupt;
     }
     if (!image_detail::sizeAcceptable(layout.width, layout.height)) return kImageTooLarge;
     Image result;

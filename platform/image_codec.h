@@ -74,5 +74,4 @@ int loadGifFile(const char* path, IndexedImage* image);
 int decodeBmp(const void* data, std::size_t size, Image* image);
 int loadBmpFile(const char* path, Image* image);
 
-
 }  // namespace platform

@@ -146,7 +146,8 @@ int drawCityOverlay(const char* bmpPath, const ViewSettings& view, int desktopWi
                 if (static_cast<std::int64_t>(city.x) + k >= bmp.width || tx < 0) continue;
                 platform::Colour c = 0;
                 if (!scratch.pixel(k, j, c)) continue;
-                const auto position = static_cast<std::int32_t>(kBmpHeaderSize + 3 * tx + bmp.rowSize * (bmp.height - 1 - ty));
+                const auto position =
+                    static_cast<std::int32_t>(kBmpHeaderSize + 3 * tx + bmp.rowSize * (bmp.height - 1 - ty));
                 std::uint8_t bgr[3];
                 if (file.readAt(position, bgr, 3) != 0) continue;
                 if (c == box) {

@@ -2,8 +2,8 @@
 
 #include "common/registry.h"
 #include "common/win32_handles.h"
-#include "globe/screensaver/program_folder_check.h"
 #include "globe/screensaver/interface/saver_interface.h"
+#include "globe/screensaver/program_folder_check.h"
 
 namespace {
 constexpr char kShowingGuard[] = "OrbiscapeScreenSaverShowing";

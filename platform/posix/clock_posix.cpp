@@ -4,7 +4,9 @@
 
 namespace platform {
 
-std::int64_t currentTime() { return static_cast<std::int64_t>(::time(nullptr)); }
+std::int64_t currentTime() {
+    return static_cast<std::int64_t>(::time(nullptr));
+}
 
 std::int64_t monotonicMilliseconds() {
     timespec now;

@@ -21,12 +21,14 @@ namespace platform {
 namespace {
 
 // Windows-1252 bytes 0x80..0x9F as Unicode; every other byte is its own code.
-const std::uint16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+const std::uint16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                       0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                       0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                       0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-std::uint32_t unicodeOf(unsigned char c) { return c >= 0x80 && c < 0xA0 ? kCp1252High[c - 0x80] : c; }
+std::uint32_t unicodeOf(unsigned char c) {
+    return c >= 0x80 && c < 0xA0 ? kCp1252High[c - 0x80] : c;
+}
 
 std::vector<std::string> splitLines(const char* text) {
     std::vector<std::string> lines(1);
@@ -107,7 +109,9 @@ public:
     }
 };
 
-TextCanvas::~TextCanvas() { delete impl_; }
+TextCanvas::~TextCanvas() {
+    delete impl_;
+}
 
 bool TextCanvas::create(int width, int height, int characterHeight, int weight) {
     delete impl_;
@@ -117,8 +121,8 @@ bool TextCanvas::create(int width, int height, int characterHeight, int weight) 
     impl->width = width;
     impl->height = height;
     impl->bgr.assign(static_cast<std::size_t>(width) * height * 3, 0);
-    std::string path = std::string(LABEL_FONT_DIR) + (weight >= 600 ? "/LiberationSans-Bold.ttf"
-                                                                     : "/LiberationSans-Regular.ttf");
+    std::string path =
+        std::string(LABEL_FONT_DIR) + (weight >= 600 ? "/LiberationSans-Bold.ttf" : "/LiberationSans-Regular.ttf");
     if (FT_Init_FreeType(&impl->library) != 0 || FT_New_Face(impl->library, path.c_str(), 0, &impl->face) != 0 ||
         FT_Set_Pixel_Sizes(impl->face, 0, static_cast<FT_UInt>(characterHeight)) != 0) {
         delete impl;

@@ -21,7 +21,9 @@ TEST(PlatformClock, SleepWaitsOnTheMonotonicClock) {
 }
 
 namespace {
-void addOne(void* argument) { static_cast<std::atomic<int>*>(argument)->fetch_add(1); }
+void addOne(void* argument) {
+    static_cast<std::atomic<int>*>(argument)->fetch_add(1);
+}
 }  // namespace
 
 TEST(PlatformThread, RunsAtEitherPriorityAndJoins) {

@@ -9,8 +9,7 @@ using platform::CrtRandom;
 // The first values of the Windows C library's rand() after srand(1) and srand(12345).
 TEST(CrtRandom, ProducesTheWindowsSequence) {
     CrtRandom fromDefault;
-    for (int expected : {41, 18467, 6334, 26500, 19169, 15724, 11478, 29358})
-        EXPECT_EQ(fromDefault.next(), expected);
+    for (int expected : {41, 18467, 6334, 26500, 19169, 15724, 11478, 29358}) EXPECT_EQ(fromDefault.next(), expected);
     CrtRandom seeded(12345);
     for (int expected : {7584, 19164, 25795}) EXPECT_EQ(seeded.next(), expected);
 }

@@ -6,9 +6,13 @@
 
 namespace platform {
 
-std::int64_t currentTime() { return static_cast<std::int64_t>(std::time(nullptr)); }
+std::int64_t currentTime() {
+    return static_cast<std::int64_t>(std::time(nullptr));
+}
 
-std::int64_t monotonicMilliseconds() { return static_cast<std::int64_t>(GetTickCount64()); }
+std::int64_t monotonicMilliseconds() {
+    return static_cast<std::int64_t>(GetTickCount64());
+}
 
 void sleepMilliseconds(std::int32_t milliseconds) {
     if (milliseconds > 0) Sleep(static_cast<DWORD>(milliseconds));

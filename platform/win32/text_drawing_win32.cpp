@@ -34,7 +34,9 @@ public:
     const std::uint8_t* bits = nullptr;
 };
 
-TextCanvas::~TextCanvas() { delete impl_; }
+TextCanvas::~TextCanvas() {
+    delete impl_;
+}
 
 bool TextCanvas::create(int width, int height, int characterHeight, int weight) {
     delete impl_;
