@@ -1,8 +1,13 @@
 #pragma once
 // Resource identifiers of Orbiscape.exe. Dialog controls are grouped per dialog.
 
-// Icons
+// Icons: the program, then the twelve progress discs (0..11 twelfths filled)
 #define IDI_PROGRAM 201
+#define IDI_PROGRESS_FIRST 202
+#define IDI_PROGRESS_LAST 213
+
+// Menus
+#define IDR_TRAY_MENU 101
 
 // Dialogs
 #define IDD_MAIN 500

@@ -1,10 +1,15 @@
 // Draws the program icons (a sunlit globe) and writes them as a Windows .ico
-// with 16, 32 and 48 pixel images in 32-bit colour with alpha.
+// with 16, 32 and 48 pixel images in 32-bit colour with alpha; with
+// --progress N (0..11) the progress disc N twelfths filled clockwise from the
+// top, with a start mark, shown while a picture renders.
 //   icon_maker OUT.ico
+//   icon_maker --progress N OUT.ico
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "base/ico_format.h"
@@ -53,9 +58,13 @@ std::vector<Bgra> drawGlobe(int size) {
                     double day = std::min(1.0, light * 1.6 + 0.08);
                     double cr, cg, cb;
                     if (land > 0.55) {
-                        cr = 70 + 60 * (land - 0.55); cg = 140; cb = 60;
+                        cr = 70 + 60 * (land - 0.55);
+                        cg = 140;
+                        cb = 60;
                     } else {
-                        cr = 20; cg = 80 + 60 * land; cb = 190;
+                        cr = 20;
+                        cg = 80 + 60 * land;
+                        cb = 190;
                     }
                     // City lights on the night side.
                     double night = (1 - std::min(1.0, light * 4)) * (land > 0.6 ? 1 : 0) *
@@ -79,9 +88,59 @@ std::vector<Bgra> drawGlobe(int size) {
     return pixels;
 }
 
-// One 32-bit icon image with alpha; the AND mask marks the fully transparent pixels.
-IconImage iconImage(int size) {
-    std::vector<Bgra> pixels = drawGlobe(size);
+// A disc with twelfths filled clockwise from twelve o'clock, a ring around it
+// and a mark at the start, so that even the empty disc reads as "starting".
+std::vector<Bgra> drawProgressDisc(int size, int twelfths) {
+    const double pi = 3.14159265358979323846;
+    std::vector<Bgra> pixels(static_cast<size_t>(size) * size);
+    const int samples = 4;
+    for (int py = 0; py < size; ++py) {
+        for (int px = 0; px < size; ++px) {
+            double r = 0, g = 0, b = 0, coverage = 0;
+            for (int sy = 0; sy < samples; ++sy) {
+                for (int sx = 0; sx < samples; ++sx) {
+                    double x = ((px + (sx + 0.5) / samples) / size) * 2 - 1;
+                    double y = ((py + (sy + 0.5) / samples) / size) * 2 - 1;
+                    double d = std::sqrt(x * x + y * y);
+                    if (d > 0.94) continue;
+                    // Clockwise angle from the top, 0..2 pi.
+                    double angle = std::atan2(x, -y);
+                    if (angle < 0) angle += 2 * pi;
+                    bool filled = angle < twelfths * (2 * pi / 12);
+                    bool ring = d > 0.80;
+                    bool mark = std::fabs(x) < 0.09 && y < 0 && d > 0.35;
+                    if (ring || mark) {
+                        r += 30;
+                        g += 50;
+                        b += 110;
+                    } else if (filled) {
+                        r += 255;
+                        g += 190;
+                        b += 40;
+                    } else {
+                        r += 225;
+                        g += 235;
+                        b += 250;
+                    }
+                    coverage += 1;
+                }
+            }
+            Bgra& out = pixels[static_cast<size_t>(py) * size + px];
+            if (coverage > 0) {
+                out.r = static_cast<std::uint8_t>(r / coverage);
+                out.g = static_cast<std::uint8_t>(g / coverage);
+                out.b = static_cast<std::uint8_t>(b / coverage);
+            }
+            out.a = static_cast<std::uint8_t>(255 * coverage / (samples * samples));
+        }
+    }
+    return pixels;
+}
+
+// One 32-bit icon image with alpha; the AND mask marks the fully transparent
+// pixels. progress < 0: the globe.
+IconImage iconImage(int size, int progress) {
+    std::vector<Bgra> pixels = progress < 0 ? drawGlobe(size) : drawProgressDisc(size, progress);
     IconImage image;
     image.size = size;
     image.bitCount = 32;
@@ -99,16 +158,23 @@ IconImage iconImage(int size) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: icon_maker OUT.ico\n");
+    int progress = -1;
+    if (argc == 4 && std::strcmp(argv[1], "--progress") == 0) {
+        char* end = nullptr;
+        progress = static_cast<int>(std::strtol(argv[2], &end, 10));
+        if (*end != '\0' || progress < 0 || progress > 11) progress = -2;
+    }
+    if (!(argc == 2 || (argc == 4 && progress >= 0))) {
+        std::fprintf(stderr, "usage: icon_maker [--progress 0..11] OUT.ico\n");
         return 2;
     }
+    const char* path = argv[argc - 1];
     std::vector<IconImage> images;
-    for (int size : {16, 32, 48}) images.push_back(iconImage(size));
+    for (int size : {16, 32, 48}) images.push_back(iconImage(size, progress));
     std::vector<std::uint8_t> file = icoFileBytes(images);
-    FILE* out = std::fopen(argv[1], "wb");
+    FILE* out = std::fopen(path, "wb");
     if (!out) {
-        std::perror(argv[1]);
+        std::perror(path);
         return 1;
     }
     bool ok = std::fwrite(file.data(), 1, file.size(), out) == file.size();
