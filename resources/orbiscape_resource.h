@@ -86,4 +86,7 @@
 #define IDC_APPLY 1040
 #define IDC_VIEW_OPTIONS_GROUP 1041
 #define IDC_PROJECTION_GROUP 1042
+// The area selectors the dialog places over the two placeholders.
+#define IDC_SCREEN_AREA_SELECTOR 1043
+#define IDC_MAP_AREA_SELECTOR 1044
 #define IDC_MAP_LIST 1046
