@@ -40,6 +40,11 @@ ViewSettings settingsBackup[OUTPUT_COUNT];
 char lastMapName[64] = "";
 char lastViewpointText[31] = "";
 bool uiBusy = false;
+// True while loadControls writes the controls: the edits' change
+// notifications then come from the program, not from the user. Clicks need no
+// such guard, and a click that arrives while a preview wait pumps messages
+// must not be lost.
+bool settingControls = false;
 int tickCount = 0;
 AreaSelector screenSelector;
 AreaSelector mapSelector;
@@ -120,11 +125,13 @@ bool takeMap(HWND dialog, ViewSettings& record) {
 void loadControls(HWND dialog) {
     ViewSettings& r = pageRecord();
     uiBusy = true;
+    settingControls = true;
     SetDlgItemTextA(dialog, IDC_ACTIVE_CHECK, currentPage == OUTPUT_WALLPAPER ? "Update every" : "Activate after");
     setChecked(dialog, IDC_RANDOM_POSITION, r.randomPosition);
     setChecked(dialog, IDC_RANDOM_SIZE, r.randomSize);
     r.mapName[sizeof r.mapName - 1] = '\0';
     if (std::strcmp(r.mapName, lastMapName) != 0 && !takeMap(dialog, r)) {
+        settingControls = false;
         uiBusy = false;
         return;
     }
@@ -155,6 +162,7 @@ void loadControls(HWND dialog) {
     mapSelector.area.x1 = r.viewpointX;
     mapSelector.area.y1 = r.viewpointY;
     showViewpointText(dialog, r.viewpointX, r.viewpointY);
+    settingControls = false;
     startScreenPreview();
     mapSelector.invalidateMarker(false);
     uiBusy = false;
@@ -358,6 +366,10 @@ void onTimer() {
         if (refreshWallpaperOutput(&result)) {
             wallpaperReady = 0;
             renderResult[JOB_WALLPAPER] = result;
+            // The user chose another wallpaper: the check box must say so too,
+            // or the next store of the controls would switch the output on again.
+            if (!app.outputSettings[OUTPUT_WALLPAPER].active && currentPage == OUTPUT_WALLPAPER)
+                PostMessageA(app.mainDialog, MSG_SETTINGS_TO_CONTROLS, 0, 0);
         }
     }
 
@@ -444,7 +456,7 @@ bool onCommand(HWND dialog, WORD id, WORD code, LPARAM lParam) {
         case IDC_VIEW_CAMERA_PATH:
         case IDC_VIEW_RANDOM_CAMERA:
         case IDC_KEEP_VIEWPOINT:
-            if (code == BN_CLICKED && !uiBusy) storeAndLoad(dialog);
+            if (code == BN_CLICKED) storeAndLoad(dialog);
             return true;
         case IDC_SCREEN_AREA_SELECTOR:
             // Only the release arrives here; the rectangle is not reported while it moves.
@@ -455,10 +467,10 @@ bool onCommand(HWND dialog, WORD id, WORD code, LPARAM lParam) {
             return true;
         case IDC_PROJECTION_LIST:
         case IDC_MAP_LIST:
-            if (code == CBN_SELCHANGE && !uiBusy) storeAndLoad(dialog);
+            if (code == CBN_SELCHANGE && !settingControls) storeAndLoad(dialog);
             return true;
         case IDC_ZOOM_EDIT:
-            if (code == EN_CHANGE && !uiBusy && GetFocus() == GetDlgItem(dialog, IDC_ZOOM_EDIT)) {
+            if (code == EN_CHANGE && !settingControls && GetFocus() == GetDlgItem(dialog, IDC_ZOOM_EDIT)) {
                 const int percent = readIntClamped(dialog, IDC_ZOOM_EDIT, 1, 200);
                 if (lastReadError != 0) return true;
                 pageRecord().zoom = percent * 0.01;
@@ -468,18 +480,18 @@ bool onCommand(HWND dialog, WORD id, WORD code, LPARAM lParam) {
             return true;
         case IDC_VIEWPOINT_EDIT:
             // Loading the controls writes the edit too; only the user's typing counts.
-            if (code == EN_CHANGE && !uiBusy && GetFocus() == GetDlgItem(dialog, IDC_VIEWPOINT_EDIT))
+            if (code == EN_CHANGE && !settingControls && GetFocus() == GetDlgItem(dialog, IDC_VIEWPOINT_EDIT))
                 onViewpointEdit(dialog);
             return true;
         case IDC_SUN_LATITUDE_EDIT:
         case IDC_SUN_LATITUDE_LIST:
-            if ((code == EN_CHANGE || code == CBN_SELCHANGE) && !uiBusy)
+            if ((code == EN_CHANGE || code == CBN_SELCHANGE) && !settingControls)
                 onSunAngle(dialog, IDC_SUN_LATITUDE_EDIT, IDC_SUN_LATITUDE_LIST, kPi / 2,
                            &ViewSettings::sunLatitudeOffset);
             return true;
         case IDC_SUN_LONGITUDE_EDIT:
         case IDC_SUN_LONGITUDE_LIST:
-            if ((code == EN_CHANGE || code == CBN_SELCHANGE) && !uiBusy)
+            if ((code == EN_CHANGE || code == CBN_SELCHANGE) && !settingControls)
                 onSunAngle(dialog, IDC_SUN_LONGITUDE_EDIT, IDC_SUN_LONGITUDE_LIST, kPi,
                            &ViewSettings::sunLongitudeOffset);
             return true;
