@@ -7,7 +7,9 @@
 
 #include <vector>
 
+#include "common/program_support.h"
 #include "globe/app/app_state.h"
+#include "globe/app/main_dialog.h"
 #include "globe/app/tray_icon.h"
 #include "resources/orbiscape_resource.h"
 
@@ -197,4 +199,26 @@ TEST_F(TrayIcon, TheRightClickMenuGreysTheScreenSaverWhileItIsOff) {
         EXPECT_EQ(menuSeen.defaultItem, static_cast<UINT>(IDM_OPTIONS));
         EXPECT_STREQ(menuSeen.firstText, "&Update now");
     }
+}
+
+TEST_F(TrayIcon, ARefusedIconFailsTheDialogsCreationUntilTheShellTakesIt) {
+    const HWND savedMainWindow = programSupport.mainWindow;
+    app.outputWidth = 1024;
+    app.outputHeight = 768;
+    shellAnswer = FALSE;
+    EXPECT_EQ(createMainDialog(), nullptr);
+    EXPECT_EQ(mainDialogCreationError, 4);
+    EXPECT_EQ(app.mainDialog, nullptr);
+    ASSERT_EQ(shellCalls.size(), 1u);
+    // The start-up tries again; the failed add must not count as done.
+    shellAnswer = TRUE;
+    HWND dialog = createMainDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(mainDialogCreationError, 0);
+    EXPECT_EQ(app.mainDialog, dialog);
+    ASSERT_EQ(shellCalls.size(), 2u);
+    EXPECT_EQ(shellCalls[1].action, static_cast<DWORD>(NIM_ADD));
+    EXPECT_EQ(shellCalls[1].data.hWnd, dialog);
+    DestroyWindow(dialog);
+    programSupport.mainWindow = savedMainWindow;
 }
