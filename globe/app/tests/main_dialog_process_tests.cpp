@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -448,4 +449,29 @@ TEST_F(MainDialogHarness, ARenderErrorIsReportedOnce) {
     tick(5);
     EXPECT_EQ(findMessageBox(running->processId(), &message), nullptr) << "shown again: " << message;
     quit();
+}
+
+TEST_F(MainDialogHarness, TheRefreshReappliesTheNewWallpaperWhileItIsStillOurs) {
+    ViewSettings wallpaper = plainRecord(OUTPUT_WALLPAPER, 1);
+    wallpaper.interval = 1;
+    storeRecords(wallpaper, plainRecord(OUTPUT_SCREENSAVER, 0));
+    start("-MINIMIZE", SW_SHOWMINNOACTIVE);
+    const std::string image = windowsFile("Orbiscape.bmp");
+    std::uint64_t first = writeTime(image);
+    ASSERT_TRUE(waitUntil([&] { return tick(1), writeTime(image) != first; }, 30000)) << "the start's own render";
+    Sleep(500);
+    tick(3);
+    // Our image under another spelling still counts as ours; only a refresh
+    // that applies the wallpaper again writes the program's own spelling.
+    std::string upper = image;
+    for (char& c : upper) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    chooseWallpaper(upper);
+    ASSERT_EQ(seenByAProgram().wallpaper, upper);
+    first = writeTime(image);
+    tick(60);
+    ASSERT_TRUE(waitUntil([&] { return tick(1), writeTime(image) != first; }, 30000)) << "a new wallpaper image";
+    EXPECT_TRUE(waitUntil([&] { return tick(1), seenByAProgram().wallpaper == image; }, 20000))
+        << "the new image is applied again";
+    quit();
+    EXPECT_EQ(storedRecord(OUTPUT_WALLPAPER).active, 1);
 }
