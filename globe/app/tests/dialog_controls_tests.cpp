@@ -283,3 +283,36 @@ TEST_F(DialogControls, AnEditMovesItsSliderOnlyWhileItHasTheFocus) {
     MSG message;
     EXPECT_TRUE(PeekMessageA(&message, parent, 0x8002, 0x8002, PM_REMOVE)) << "the dialog stores its controls";
 }
+
+namespace {
+// Confirms the colour chooser as soon as it shows, from inside its own loop.
+void CALLBACK confirmColourChooser(HWND, UINT, UINT_PTR timer, DWORD) {
+    for (HWND window = FindWindowA("#32770", nullptr); window;
+         window = FindWindowExA(nullptr, window, "#32770", nullptr)) {
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        if (process != GetCurrentProcessId() || !IsWindowVisible(window)) continue;
+        KillTimer(nullptr, timer);
+        PostMessageA(window, WM_COMMAND, IDOK, 0);
+        return;
+    }
+}
+}  // namespace
+
+TEST_F(DialogControls, AColourSwatchShowsItsColourAndAConfirmedChooserNotifies) {
+    HWND swatch = CreateWindowExA(0, "static", "", WS_CHILD | WS_VISIBLE, 10, 10, 40, 20, parent,
+                                  reinterpret_cast<HMENU>(120), GetModuleHandleA(nullptr), nullptr);
+    COLORREF colour = RGB(30, 160, 90);
+    setupColorSwatch(swatch, &colour);
+    UpdateWindow(swatch);
+    HDC dc = GetDC(swatch);
+    EXPECT_EQ(GetPixel(dc, 5, 5), colour);
+    ReleaseDC(swatch, dc);
+
+    UINT_PTR timer = SetTimer(nullptr, 0, 50, confirmColourChooser);
+    SendMessageA(swatch, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 5));
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(colour, RGB(30, 160, 90)) << "the preselected colour comes back";
+    ASSERT_EQ(notifications.size(), 1u);
+    EXPECT_EQ(notifications[0], std::make_pair(120, LPARAM{0}));
+}
