@@ -12,7 +12,9 @@ inline std::uint16_t loadLe16(const std::uint8_t* at) {
 inline std::uint32_t loadLe32(const std::uint8_t* at) {
     return std::uint32_t{at[0]} | std::uint32_t{at[1]} << 8 | std::uint32_t{at[2]} << 16 | std::uint32_t{at[3]} << 24;
 }
-inline std::int32_t loadLeInt32(const std::uint8_t* at) { return static_cast<std::int32_t>(loadLe32(at)); }
+inline std::int32_t loadLeInt32(const std::uint8_t* at) {
+    return static_cast<std::int32_t>(loadLe32(at));
+}
 
 inline void storeLe16(std::uint8_t* at, std::uint32_t value) {
     at[0] = static_cast<std::uint8_t>(value);

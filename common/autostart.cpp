@@ -1,6 +1,7 @@
 #include "common/autostart.h"
 
 #include <windows.h>
+
 #include <shlobj.h>
 #include <shobjidl.h>
 

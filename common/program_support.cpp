@@ -59,8 +59,8 @@ void emboldenDialog(HWND dialog) {
 
 std::string helpArgument(HelpPathStyle style, const std::string& helpPath, const std::string& longHelpPath,
                          const std::string& browser, const char* topic) {
-    bool takesAnchors = browser.find("iexplore.exe") != std::string::npos ||
-                        browser.find("opera.exe") != std::string::npos;
+    bool takesAnchors =
+        browser.find("iexplore.exe") != std::string::npos || browser.find("opera.exe") != std::string::npos;
     if (topic && *topic && takesAnchors) return "\"" + longHelpPath + "#" + topic + "\"";
     return helpPath;
 }

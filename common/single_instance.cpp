@@ -23,8 +23,7 @@ HWND findRunningInstance(const InstanceGuard& guard) {
     HWND window = windowFromStoredHandle(handle);
     if (handle == 0 || !IsWindow(window)) return nullptr;
     DWORD_PTR answer = 0;
-    if (!SendMessageTimeoutA(window, MSG_INSTANCE_QUERY, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, kQueryTimeoutMs,
-                             &answer))
+    if (!SendMessageTimeoutA(window, MSG_INSTANCE_QUERY, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, kQueryTimeoutMs, &answer))
         return nullptr;
     return static_cast<std::uint32_t>(answer) == guard.identity ? window : nullptr;
 }

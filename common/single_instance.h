@@ -10,11 +10,11 @@
 inline constexpr UINT MSG_INSTANCE_QUERY = 0x83F9;
 
 struct InstanceGuard {
-    const char* keyPath;       // "Software\\Tandemix\\<product>"
-    const char* productName;   // class string of a newly created key
-    std::uint32_t identity;    // the main dialog's answer to MSG_INSTANCE_QUERY
-    bool openKeyReadOnly;      // look up without creating the key
-    bool clearByDeleting;      // at exit delete "Running" rather than write 0
+    const char* keyPath;      // "Software\\Tandemix\\<product>"
+    const char* productName;  // class string of a newly created key
+    std::uint32_t identity;   // the main dialog's answer to MSG_INSTANCE_QUERY
+    bool openKeyReadOnly;     // look up without creating the key
+    bool clearByDeleting;     // at exit delete "Running" rather than write 0
 };
 
 // The main window of a verified running instance, or nullptr.

@@ -1,8 +1,9 @@
 #pragma once
 // A one-connection TCP server on 127.0.0.1 for tests of network clients:
 // it reads the request up to its blank line, then plays a script of chunks
-// with pauses between them (so that each arrives in its own receive) and
-// closes normally or with a reset.
+// with pauses between them (so that each arrives in its own receive),
+// optionally holds the connection open in silence, and closes normally or
+// with a reset.
 
 #include <atomic>
 #include <chrono>
@@ -14,11 +15,13 @@
 
 #ifdef _WIN32
 #include <winsock2.h>
+#include <ws2tcpip.h>
 #else
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 #endif
 
@@ -28,6 +31,9 @@ struct ServerScript {
     std::vector<std::string> chunks;
     int pauseMs = 150;
     bool resetAtEnd = false;  // abortive close instead of an orderly one
+    // After the chunks, wait this long in silence (or until the client
+    // closes, whichever comes first) before closing.
+    int holdMs = 0;
 };
 
 class LoopbackServer {
@@ -48,8 +54,9 @@ public:
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
 
-    // Binds 127.0.0.1:port and serves one connection on a thread. False, with
-    // error() telling why, when the port cannot be had.
+    // Binds 127.0.0.1:port (0: any free port, see port()) and serves one
+    // connection on a thread. False, with error() telling why, when the port
+    // cannot be had.
     bool start(std::uint16_t port, ServerScript script) {
         listener_ = static_cast<Handle>(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
         if (listener_ == kNone) return fail("socket");
@@ -62,6 +69,9 @@ public:
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
             return fail("bind 127.0.0.1:" + std::to_string(port));
+        socklen_t length = sizeof address;
+        if (::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) return fail("getsockname");
+        port_ = ntohs(address.sin_port);
         if (::listen(listener_, 1) != 0) return fail("listen");
         thread_ = std::thread([this, script] { serve(script); });
         return true;
@@ -76,6 +86,10 @@ public:
     }
     const std::string& error() const {
         return error_;
+    }
+    // The port bound by start().
+    std::uint16_t port() const {
+        return port_;
     }
 
 private:
@@ -98,6 +112,12 @@ private:
         return errno;
     }
 #endif
+#ifdef MSG_NOSIGNAL
+    // A client that has given up must not end the test program with a signal.
+    static constexpr int kSendFlags = MSG_NOSIGNAL;
+#else
+    static constexpr int kSendFlags = 0;
+#endif
 
     bool fail(const std::string& what) {
         error_ = what + " failed, error " + std::to_string(lastError());
@@ -116,9 +136,11 @@ private:
             request_.append(buffer, static_cast<size_t>(n));
         }
         for (const std::string& chunk : script.chunks) {
-            ::send(peer, chunk.data(), static_cast<int>(chunk.size()), 0);
+            // A client that has gone ends the script.
+            if (::send(peer, chunk.data(), static_cast<int>(chunk.size()), kSendFlags) < 0) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(script.pauseMs));
         }
+        if (script.holdMs > 0) waitForClose(peer, script.holdMs);
         if (script.resetAtEnd) {
             linger hard;
             hard.l_onoff = 1;
@@ -128,7 +150,24 @@ private:
         closeHandle(peer);
     }
 
+    // Reads (and drops) whatever comes until the client closes or ms pass.
+    static void waitForClose(Handle peer, int ms) {
+#ifdef _WIN32
+        DWORD timeout = static_cast<DWORD>(ms);
+#else
+        timeval timeout;
+        timeout.tv_sec = ms / 1000;
+        timeout.tv_usec = (ms % 1000) * 1000;
+#endif
+        setsockopt(peer, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof timeout);
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        char buffer[256];
+        while (std::chrono::steady_clock::now() < end && ::recv(peer, buffer, sizeof buffer, 0) > 0) {
+        }
+    }
+
     Handle listener_ = kNone;
+    std::uint16_t port_ = 0;
     std::thread thread_;
     std::string request_;
     std::string error_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "base/byte_order.h"
@@ -12,8 +13,8 @@ namespace {
 std::vector<std::uint8_t> smallPicture() {
     std::uint8_t header[kBmpHeaderSize];
     fillBmpHeader(header, 3, 2);
-    std::vector<std::uint8_t> file(header, header + kBmpHeaderSize);
-    file.resize(kBmpHeaderSize + 2 * 12, 0x55);
+    std::vector<std::uint8_t> file(kBmpHeaderSize + 2 * 12, 0x55);
+    std::copy(header, header + kBmpHeaderSize, file.begin());
     return file;
 }
 

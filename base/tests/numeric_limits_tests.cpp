@@ -11,9 +11,8 @@ TEST(TruncateSaturated, TruncatesTowardZeroAndSaturatesInsideThirtyBits) {
         double value;
         std::int32_t expected;
     } cases[] = {
-        {2.99, 2},         {-2.99, -2},       {0.0, 0},          {1e300, 1 << 30},
-        {-1e300, -(1 << 30)}, {inf, 1 << 30}, {-inf, -(1 << 30)}, {std::nan(""), 0},
-        {1073741823.5, 1073741823},
+        {2.99, 2},      {-2.99, -2},        {0.0, 0},          {1e300, 1 << 30},           {-1e300, -(1 << 30)},
+        {inf, 1 << 30}, {-inf, -(1 << 30)}, {std::nan(""), 0}, {1073741823.5, 1073741823},
     };
     for (const auto& c : cases) EXPECT_EQ(truncateSaturated(c.value), c.expected) << c.value;
     EXPECT_GT(std::int64_t{truncateSaturated(1e300)} * 2, std::int64_t{0});

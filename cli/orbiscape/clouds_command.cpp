@@ -20,14 +20,16 @@ namespace {
 const char kUsage[] =
     "usage: orbiscape clouds transform [--from FILE] [--dir DIR]\n"
     "       orbiscape clouds generate N [--dir DIR]\n"
-    "       orbiscape clouds download [--host HOST] [--dir DIR]\n"
+    "       orbiscape clouds download [--host HOST[:PORT]] [--timeout SECONDS] [--dir DIR]\n"
     "Runs one cloud step on the files of DIR (default: the program's folder):\n"
     "  transform  Clouds.dat -> \"Clouds (0 km).map\" and its preview; --from first\n"
     "             copies FILE of DIR (e.g. Clouds.int) to Clouds.dat\n"
     "  generate   \"Clouds (0 km).map\" -> \"Clouds (N km).map\"\n"
     "  download   the composite from HOST (default "
     "www.ssec.wisc.edu"
-    ") into Clouds.net\n";
+    ", port 80) into Clouds.net,\n"
+    "             which a failed download leaves as it was; no byte for SECONDS\n"
+    "             (default 60) ends it as a failure\n";
 
 int usage() {
     std::fputs(kUsage, stderr);
@@ -52,6 +54,15 @@ struct PrintedStatus {
 int exitCode(int result) {
     return result > 0 && result < 256 ? result : kExitFailure;
 }
+
+// Seconds, fractions allowed, up to an hour, as milliseconds.
+bool parseTimeout(const std::string& text, std::int32_t* milliseconds) {
+    char* end = nullptr;
+    const double seconds = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !(seconds >= 0.001 && seconds <= 3600)) return false;
+    *milliseconds = static_cast<std::int32_t>(seconds * 1000);
+    return true;
+}
 }  // namespace
 
 int runCloudsCommand(int argc, char** argv) {
@@ -63,11 +74,15 @@ int runCloudsCommand(int argc, char** argv) {
     const std::string step = argv[1];
     std::string dir, host = kDefaultCloudHost, from;
     int N = 0;
-    bool haveN = false;
+    bool haveN = false, haveTimeout = false;
+    DownloadLimits limits;
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
         if ((arg == "--dir" || arg == "--host" || arg == "--from") && i + 1 < argc) {
             (arg == "--dir" ? dir : arg == "--host" ? host : from) = argv[++i];
+        } else if (arg == "--timeout" && i + 1 < argc) {
+            if (!parseTimeout(argv[++i], &limits.receiveTimeoutMs)) return usage();
+            haveTimeout = true;
         } else if (step == "generate" && !haveN && !arg.empty() && arg[0] != '-') {
             char* end = nullptr;
             long value = std::strtol(arg.c_str(), &end, 10);
@@ -80,7 +95,7 @@ int runCloudsCommand(int argc, char** argv) {
     }
     if ((step == "generate") != haveN) return usage();
     if (step != "transform" && !from.empty()) return usage();
-    if (step != "download" && host != kDefaultCloudHost) return usage();
+    if (step != "download" && (host != kDefaultCloudHost || haveTimeout)) return usage();
     if (step != "transform" && step != "generate" && step != "download") return usage();
 
     std::string folder;
@@ -102,9 +117,7 @@ int runCloudsCommand(int argc, char** argv) {
     } else {
         const std::string url = "http://" + host + kCloudImagePath;
         const std::string target = folder + "Clouds.net";
-        result = downloadFile(url.c_str(), target.c_str());
-        // Whatever arrived is no composite to keep.
-        if (result != 0) platform::deleteFile(target.c_str());
+        result = downloadFile(url.c_str(), target.c_str(), limits);
     }
     if (result != 0) std::fprintf(stderr, "orbiscape clouds %s: result %d\n", step.c_str(), result);
     return result == 0 ? 0 : exitCode(result);

@@ -22,8 +22,9 @@ TEST(HelpArgument, AnchorsOnlyForBrowsersThatTakeThem) {
     for (const Case& c : cases)
         EXPECT_EQ(helpArgument(HelpPathStyle::ShortPath, shortPath, longPath, c.browser, c.topic), c.expected)
             << c.browser << " " << (c.topic ? c.topic : "(none)");
-    EXPECT_EQ(helpArgument(HelpPathStyle::QuotedLongPath, "\"" + longPath + "\"", longPath, "x\\firefox.exe", "PlantCare"),
-              "\"" + longPath + "\"");
+    EXPECT_EQ(
+        helpArgument(HelpPathStyle::QuotedLongPath, "\"" + longPath + "\"", longPath, "x\\firefox.exe", "PlantCare"),
+        "\"" + longPath + "\"");
 }
 
 TEST(BoldDialogFont, IsTheMessageFontInBold) {
@@ -36,7 +37,9 @@ TEST(BoldDialogFont, IsTheMessageFontInBold) {
 }
 
 namespace {
-INT_PTR CALLBACK plainDialog(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
+INT_PTR CALLBACK plainDialog(HWND, UINT message, WPARAM, LPARAM) {
+    return message == WM_INITDIALOG;
+}
 }  // namespace
 
 TEST(EmboldenDialog, BoldsTheDefaultButtonAndGroupBoxesOnly) {

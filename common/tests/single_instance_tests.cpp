@@ -51,7 +51,8 @@ TEST_F(InstanceGuardTest, FindsTheWindowThatAnswersWithItsIdentity) {
 }
 
 TEST_F(InstanceGuardTest, IgnoresStaleAndForeignRecords) {
-    HWND unrelated = CreateWindowA("STATIC", "someone else", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    HWND unrelated =
+        CreateWindowA("STATIC", "someone else", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(unrelated, nullptr);
     storeRunning(unrelated);
     EXPECT_EQ(findRunningInstance(kDeletingGuard), nullptr) << "a window that does not answer the query";
@@ -76,8 +77,8 @@ TEST_F(InstanceGuardTest, TheGlobeProgramCreatesItsKeyWithTheProductClass) {
     ASSERT_TRUE(registry::openKeyForReading(kKey, key.receive()));
     char className[64] = "";
     DWORD classLength = sizeof className;
-    ASSERT_EQ(RegQueryInfoKeyA(key.get(), className, &classLength, nullptr, nullptr, nullptr, nullptr, nullptr,
-                               nullptr, nullptr, nullptr, nullptr),
+    ASSERT_EQ(RegQueryInfoKeyA(key.get(), className, &classLength, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                               nullptr, nullptr, nullptr),
               ERROR_SUCCESS);
     EXPECT_STREQ(className, "InstanceGuardTest");
 }

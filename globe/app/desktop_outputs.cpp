@@ -15,7 +15,7 @@
 #include "common/win32_handles.h"
 #include "globe/app/app_state.h"
 #include "globe/engine/view_settings.h"
-#include "globe/screensaver/saver_interface.h"
+#include "globe/screensaver/interface/saver_interface.h"
 
 static_assert(std::string_view(kSaverProgramKey) == kSettingsKey, "the module reads the program's own key");
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/bmp_format.h"
 #include "globe/cities/city_database.h"
 #include "globe/engine/buffered_file.h"
 #include "platform/text_drawing.h"
@@ -22,33 +23,20 @@ struct CityPoint {
     int y;
 };
 
-std::int32_t readInt32(const std::uint8_t* p) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-                                     (static_cast<std::uint32_t>(p[2]) << 16) |
-                                     (static_cast<std::uint32_t>(p[3]) << 24));
-}
-
-// The picture as the composer writes it: 24-bit, rows bottom-up, every row
-// present in the file. Anything else is refused so that no pixel write can
-// land outside the picture.
-struct BmpLayout {
+// The picture as the composer writes it; anything else is refused so that no
+// pixel write can land outside the picture.
+struct PictureSize {
     std::int32_t width;
     std::int32_t height;
     std::int64_t rowSize;
 };
 
-bool readBmpLayout(BufferedFile& file, BmpLayout& layout) {
-    std::uint8_t header[54];
-    if (file.readAt(0, header, 14) != 0 || file.readAt(14, header + 14, 40) != 0) return false;
-    layout.width = readInt32(header + 18);
-    layout.height = readInt32(header + 22);
-    const std::uint32_t dataOffset = static_cast<std::uint32_t>(readInt32(header + 10));
-    const int bitsPerPixel = header[28] | (header[29] << 8);
-    if (header[0] != 'B' || header[1] != 'M' || bitsPerPixel != 24 || dataOffset != 54) return false;
-    if (layout.width <= 0 || layout.height <= 0 || layout.width > 0x7FFFFF) return false;
-    layout.rowSize = ((static_cast<std::int64_t>(layout.width) * 24 + 31) / 32) * 4;
-    const std::int64_t end = 54 + layout.rowSize * layout.height;
-    return end <= 0x7FFFFFFF && end <= file.fileSize();
+bool readPictureSize(BufferedFile& file, PictureSize& size) {
+    std::uint8_t header[kBmpHeaderSize];
+    if (file.readAt(0, header, kBmpHeaderSize) != 0) return false;
+    if (!parseBmpHeader(header, file.fileSize(), size.width, size.height)) return false;
+    size.rowSize = bmpRowSize(size.width);
+    return true;
 }
 
 std::uint8_t channel(platform::Colour c, int shift) {
@@ -128,8 +116,8 @@ int drawCityOverlay(const char* bmpPath, const ViewSettings& view, int desktopWi
 
     BufferedFile file;
     if (file.openFile(bmpPath, true, kBmpWindow) != 0) return kOverlayCannotOpen;
-    BmpLayout bmp{};
-    if (!readBmpLayout(file, bmp)) return kOverlayBadHeaders;
+    PictureSize bmp{};
+    if (!readPictureSize(file, bmp)) return kOverlayBadHeaders;
 
     const platform::Colour box = view.cityBoxColour & kColourMask;
     const double opacity = view.cityBoxOpacity * 0.01;
@@ -158,7 +146,7 @@ int drawCityOverlay(const char* bmpPath, const ViewSettings& view, int desktopWi
                 if (static_cast<std::int64_t>(city.x) + k >= bmp.width || tx < 0) continue;
                 platform::Colour c = 0;
                 if (!scratch.pixel(k, j, c)) continue;
-                const auto position = static_cast<std::int32_t>(54 + 3 * tx + bmp.rowSize * (bmp.height - 1 - ty));
+                const auto position = static_cast<std::int32_t>(kBmpHeaderSize + 3 * tx + bmp.rowSize * (bmp.height - 1 - ty));
                 std::uint8_t bgr[3];
                 if (file.readAt(position, bgr, 3) != 0) continue;
                 if (c == box) {
@@ -181,8 +169,8 @@ int drawCityOverlay(const char* bmpPath, const ViewSettings& view, int desktopWi
 bool readLabelablePictureSize(const char* bmpPath, int& width, int& height) {
     BufferedFile file;
     if (file.openFile(bmpPath, false, 64) != 0) return false;
-    BmpLayout bmp{};
-    if (!readBmpLayout(file, bmp)) return false;
+    PictureSize bmp{};
+    if (!readPictureSize(file, bmp)) return false;
     width = bmp.width;
     height = bmp.height;
     return true;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "globe/clouds/status_line.h"
 #include "globe/engine/buffered_file.h"
@@ -73,6 +74,7 @@ int projectMollweide(double lon, double lat, MollweideParams& params, double* x,
 
 int analyseComposite(const platform::IndexedImage& image, CompositeLayout* layout) {
     *layout = CompositeLayout{};
+    if (image.width > kMaxCompositeSide || image.height > kMaxCompositeSide) return TRANSFORM_BAD_IMAGE;
     const int bg = image.pixel(0, 0);
     const std::int32_t endx = image.width - 1, endy = image.height - 1;
     if (bg < 0) return TRANSFORM_BAD_IMAGE;
@@ -157,6 +159,23 @@ int analyseComposite(const platform::IndexedImage& image, CompositeLayout* layou
     return TRANSFORM_OK;
 }
 
+void projectCompositeRow(const platform::IndexedImage& image, const CompositeLayout& layout, std::int32_t j,
+                         std::uint8_t* row) {
+    const std::int32_t W = layout.W, H = layout.H;
+    MollweideParams params{0, layout.R, 0, 0};
+    const double lat = (static_cast<double>(j) / (H - 1) * 3.141592653589793 - 1.5707963267948966) * 57.29577951308232;
+    for (std::int32_t i = 0; i < W; ++i) {
+        const double lon =
+            (static_cast<double>(i) / (W - 1) * 6.283185307179586 - 3.141592653589793) * 57.29577951308232;
+        double x, y;
+        projectMollweide(lon, lat, params, &x, &y);
+        std::int32_t dx, dy;
+        int value = -1;
+        if (truncatedOffset(x, &dx) && truncatedOffset(y, &dy)) value = image.pixel(layout.cx + dx, layout.cy + dy);
+        row[i] = value < 0 ? 0 : layout.densityTable[value];
+    }
+}
+
 // A row's first pixels may fall just outside the ellipse and read as clear
 // sky; fill them from their neighbours across the date line.
 int repairDateLineSeam(BufferedFile& map, std::int32_t W, std::int32_t H) {
@@ -179,25 +198,14 @@ int transform(const std::string& folder, BufferedFile& map, BufferedFile& previe
     int result = analyseComposite(image, &layout);
     if (result != TRANSFORM_OK) return result;
     const std::int32_t W = layout.W, H = layout.H;
-    MollweideParams params{0, layout.R, 0, 0};
 
     char mapPath[kPathCapacity + 32];
     std::snprintf(mapPath, sizeof mapPath, "%s%s (0 km).%s", folder.c_str(), "Clouds", kMapExtension);
     if (map.openFile(mapPath, true, kWindow) != 0) return TRANSFORM_MAP_OPEN;
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(W));
     for (std::int32_t j = 0; j < H; ++j) {
-        const double lat =
-            (static_cast<double>(j) / (H - 1) * 3.141592653589793 - 1.5707963267948966) * 57.29577951308232;
-        for (std::int32_t i = 0; i < W; ++i) {
-            const double lon =
-                (static_cast<double>(i) / (W - 1) * 6.283185307179586 - 3.141592653589793) * 57.29577951308232;
-            double x, y;
-            projectMollweide(lon, lat, params, &x, &y);
-            std::int32_t dx, dy;
-            int value = -1;
-            if (truncatedOffset(x, &dx) && truncatedOffset(y, &dy)) value = image.pixel(layout.cx + dx, layout.cy + dy);
-            std::uint8_t density = value < 0 ? 0 : layout.densityTable[value];
-            if (map.writeAt(j * W + i, &density, 1) != 0) return TRANSFORM_MAP_WRITE;
-        }
+        projectCompositeRow(image, layout, j, row.data());
+        if (map.writeAt(j * W, row.data(), W) != 0) return TRANSFORM_MAP_WRITE;
         reportStatus(nullptr, static_cast<std::int32_t>(std::int64_t{100} * j / H));
     }
 

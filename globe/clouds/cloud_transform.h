@@ -13,6 +13,9 @@
 inline constexpr char kCloudSourceFile[] = "Clouds.dat";
 // The composite shipped with the program, taken when none was downloaded.
 inline constexpr char kBuiltInCloudFile[] = "Clouds.int";
+// A composite wider or taller than this is refused: its map (width W, height
+// W / 2) would otherwise grow with a few bytes of GIF to gigabytes.
+inline constexpr std::int32_t kMaxCompositeSide = 8192;
 inline constexpr std::int32_t kCloudMapType = 3;
 inline constexpr std::int32_t kMollweideReady = 137;
 
@@ -57,8 +60,14 @@ struct CompositeLayout {
     std::uint8_t densityTable[256];
 };
 
-// 0, TRANSFORM_NO_LEGEND or TRANSFORM_BAD_IMAGE.
+// 0, TRANSFORM_NO_LEGEND or TRANSFORM_BAD_IMAGE (also for a composite
+// larger than kMaxCompositeSide either way).
 int analyseComposite(const platform::IndexedImage& image, CompositeLayout* layout);
+
+// Row j (0 .. H - 1) of the cloud map of an analysed composite: the W
+// densities of that latitude, west to east.
+void projectCompositeRow(const platform::IndexedImage& image, const CompositeLayout& layout, std::int32_t j,
+                         std::uint8_t* row);
 
 // The date-line repair of a W x H map: for every row but the first, a zero
 // first pixel after a cloudy last pixel of the row above is filled in, and

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "base/ensure.h"
 #include "platform/clock.h"
 
 namespace {
@@ -52,6 +53,9 @@ bool BufferedFile::moveWindow(std::int32_t position) {
     // One positioned read instead of a seek and a read: the renderer refills
     // small windows hundreds of thousands of times per frame.
     std::int32_t got = platform::readFileAt(handle_, windowStart_, buffer_, capacity_);
+    // A platform read that claimed more than it was asked for would let the
+    // copies below run past the window.
+    ENSURE(got <= capacity_);
     windowValid_ = std::max(0, got);
     return true;
 }

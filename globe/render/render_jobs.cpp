@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/ensure.h"
 #include "globe/engine/map_file.h"
 #include "globe/engine/random_table.h"
 #include "globe/engine/render_record.h"
@@ -98,6 +99,7 @@ int renderInto(RenderJob job, ViewSettings& record, const std::string& target, c
 }
 
 void finish(RenderJob job, int result) {
+    ENSURE(job >= 0 && job < JOB_COUNT);
     renderResult[job].store(result);
     renderBusy[job].store(0);
 }
@@ -187,6 +189,7 @@ void setRenderHost(const RenderHost& newHost) {
 }
 
 std::string previewImagePath(RenderJob job) {
+    ENSURE(job == JOB_SCREEN_PREVIEW || job == JOB_MAP_PREVIEW || job == JOB_CAMERA_IMAGE);
     const char* name = job == JOB_SCREEN_PREVIEW ? "OCScrPrv.bmp"
                        : job == JOB_MAP_PREVIEW  ? "OCMapPrv.bmp"
                                                  : "OCCamImg.bmp";

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "globe/screensaver/saver_interface.h"
+#include "globe/screensaver/interface/saver_interface.h"
 
 namespace {
 

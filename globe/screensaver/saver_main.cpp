@@ -8,7 +8,7 @@
 
 #include "common/stored_handle.h"
 #include "globe/screensaver/saver_command_line.h"
-#include "globe/screensaver/saver_interface.h"
+#include "globe/screensaver/interface/saver_interface.h"
 #include "globe/screensaver/saver_system.h"
 #include "globe/screensaver/saver_window.h"
 #include "resources/screensaver_resource.h"

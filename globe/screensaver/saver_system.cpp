@@ -3,7 +3,7 @@
 #include "common/registry.h"
 #include "common/win32_handles.h"
 #include "globe/screensaver/program_folder_check.h"
-#include "globe/screensaver/saver_interface.h"
+#include "globe/screensaver/interface/saver_interface.h"
 
 namespace {
 constexpr char kShowingGuard[] = "OrbiscapeScreenSaverShowing";

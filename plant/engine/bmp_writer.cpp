@@ -18,8 +18,11 @@ std::vector<std::uint8_t> bmpFileBytes(const Picture& picture) {
 int writeBmpFile(const Picture& picture, const char* path) {
     std::vector<std::uint8_t> bytes = bmpFileBytes(picture);
     switch (platform::writeWholeFile(path, bytes.data(), bytes.size())) {
-        case platform::WholeFileWrite::Written: return BMP_WRITE_OK;
-        case platform::WholeFileWrite::CannotCreate: return BMP_WRITE_CANNOT_CREATE;
-        default: return BMP_WRITE_FAILED;
+        case platform::WholeFileWrite::Written:
+            return BMP_WRITE_OK;
+        case platform::WholeFileWrite::CannotCreate:
+            return BMP_WRITE_CANNOT_CREATE;
+        default:
+            return BMP_WRITE_FAILED;
     }
 }

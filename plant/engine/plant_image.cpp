@@ -93,9 +93,12 @@ int savePlantImage(const Plant& plant, const Picture& picture) {
     std::vector<std::uint8_t> bytes = plantImageBytes(picture);
     platform::setNormalAttributes(path.c_str());
     switch (platform::writeWholeFile(path.c_str(), bytes.data(), bytes.size())) {
-        case platform::WholeFileWrite::Written: return PIM_OK;
-        case platform::WholeFileWrite::CannotCreate: return PIM_CANNOT_CREATE;
-        default: return PIM_WRITE_FAILED;
+        case platform::WholeFileWrite::Written:
+            return PIM_OK;
+        case platform::WholeFileWrite::CannotCreate:
+            return PIM_CANNOT_CREATE;
+        default:
+            return PIM_WRITE_FAILED;
     }
 }
 

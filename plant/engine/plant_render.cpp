@@ -34,7 +34,9 @@ std::uint32_t appearanceOf(const Plant& plant, const PlantNode& node) {
 }
 
 // Offsets come from species data the loader has checked against the file.
-std::uint32_t readUint(const Plant& plant, std::uint64_t offset) { return loadLe32(plant.bytes() + offset); }
+std::uint32_t readUint(const Plant& plant, std::uint64_t offset) {
+    return loadLe32(plant.bytes() + offset);
+}
 
 // The mesh a node shows at its development and moisture, or 0 for none.
 struct NodeShape {
@@ -219,7 +221,8 @@ int renderPlant(Plant& plant, const RenderScreen& screen, PlantPictures& drawing
             for (std::uint32_t k = 0; k < n; ++k) {
                 std::uint32_t corner = readUint(plant, std::uint64_t{faceOffset} + sizeof(MeshFace) + k * 4);
                 const Vec3& p = world[corner & kCornerVertexMask];
-                work.points[k] = {truncateSaturated((p.y - bounds.minY) * pix), truncateSaturated((bounds.maxZ - p.z) * pix)};
+                work.points[k] = {truncateSaturated((p.y - bounds.minY) * pix),
+                                  truncateSaturated((bounds.maxZ - p.z) * pix)};
                 work.flags[k] = corner >> 28;
             }
             work.points[n] = work.points[0];

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <vector>
@@ -16,6 +17,46 @@
 
 namespace {
 
+// Every real the simulation and the drawing compute with must be a number:
+// a NaN or an infinity in a file would otherwise run through every step
+// (and be saved again) as a pot of infinite fertilizer or a node nowhere.
+bool allFinite(std::initializer_list<double> values) {
+    for (double v : values)
+        if (!std::isfinite(v)) return false;
+    return true;
+}
+bool finite(const Vec3& v) {
+    return allFinite({v.x, v.y, v.z});
+}
+
+bool finiteHeader(const PlantHeader& h) {
+    return allFinite({h.unitHeight,       h.plantScale, h.anchorX,    h.anchorY,    h.moistureTarget, h.nutrientTarget,
+                      h.temperature,      h.light,      h.water,      h.fertilizer, h.idealWater,     h.idealFertilizer,
+                      h.idealTemperature, h.idealLight, h.brightness, h.relLeft,    h.relTop,         h.relRight,
+                      h.relBottom,        h.minWidth,   h.maxWidth,   h.minHeight,  h.maxHeight}) &&
+           finite(h.lightDirection);
+}
+
+bool finiteNode(const PlantNode& n) {
+    return allFinite({n.development, n.sizeX, n.sizeY, n.sizeZ, n.widthFactor, n.lengthFactor, n.moisture, n.nutrient,
+                      n.moistureRateDown, n.moistureRateUp, n.nutrientRateDown, n.nutrientRateUp}) &&
+           finite(n.sideRel) && finite(n.directionRel) && finite(n.axis0) && finite(n.axis1) && finite(n.axis2) &&
+           finite(n.attachment) && finite(n.position);
+}
+
+bool finiteOrganClass(const OrganClass& u) {
+    return allFinite({u.widthFactorMin,   u.widthFactorMax,     u.lengthFactorMin,       u.lengthFactorMax,
+                      u.moistureRateDown, u.moistureRateUp,     u.moistureRateSpread,    u.nutrientRateDown,
+                      u.nutrientRateUp,   u.nutrientRateSpread, u.moistureDeclineFactor, u.nutrientDeclineFactor,
+                      u.moistureLow,      u.moistureHigh,       u.nutrientLow,           u.nutrientHigh,
+                      u.moistureMin,      u.moistureMax,        u.nutrientMin,           u.nutrientMax});
+}
+
+bool finitePlacement(const Placement& q) {
+    return allFinite({q.radius, q.polar, q.azimuth, q.scaleMin, q.scaleMax, q.polarMin, q.polarMax, q.polarFlipChance,
+                      q.azimuthMin, q.azimuthMax, q.azimuthFlipChance, q.rollMin, q.rollMax, q.rollFlipChance});
+}
+
 class SpeciesValidator {
 public:
     explicit SpeciesValidator(const Plant& plant) : plant_(plant), size_(plant.headerSize()) {}
@@ -23,6 +64,7 @@ public:
     bool run() {
         const PlantHeader& h = plant_.header();
         if (h.stepSeconds == 0 || h.capacityIncrement > kMaxCapacityIncrement) return false;
+        if (!finiteHeader(h)) return false;
         // The drawing sizes its work space from these.
         if (h.maxMeshFaces > size_ / sizeof(MeshFace) || h.maxMeshVertices > size_ / sizeof(MeshVertex)) return false;
         for (const CurveRef* ref :
@@ -38,33 +80,37 @@ private:
                length <= size_ - static_cast<std::uint64_t>(offset);
     }
 
-    // The curve's fixed part and points lie inside; its values are then the
-    // range [low, high] (linear between points, flat beyond both ends).
+    // The curve's fixed part and points lie inside and are numbers; its
+    // values are then the range [low, high] (linear between points, flat
+    // beyond both ends).
     bool curveAt(std::int64_t offset, double multiplier, double* low = nullptr, double* high = nullptr) const {
         if (!inside(offset, sizeof(Curve))) return false;
         Curve c;
         std::memcpy(&c, plant_.bytes() + offset, sizeof(c));
+        if (!allFinite({c.repeatCount, c.repeatStart, c.repeatEnd})) return false;
         double count = std::trunc(c.pointCount);
         if (!(count >= 1.0) || count > static_cast<double>(size_)) return false;
         auto n = static_cast<std::uint32_t>(count);
         if (!inside(offset + static_cast<std::int64_t>(sizeof(Curve)), std::uint64_t{n} * sizeof(CurvePoint)))
             return false;
+        double lo = INFINITY, hi = -INFINITY;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            CurvePoint p;
+            std::memcpy(&p, plant_.bytes() + offset + sizeof(Curve) + i * sizeof(CurvePoint), sizeof(p));
+            double y = p.y * multiplier;
+            if (!std::isfinite(p.x) || !std::isfinite(y)) return false;
+            lo = std::min(lo, y);
+            hi = std::max(hi, y);
+        }
         if (low && high) {
-            double lo = INFINITY, hi = -INFINITY;
-            for (std::uint32_t i = 0; i < n; ++i) {
-                CurvePoint p;
-                std::memcpy(&p, plant_.bytes() + offset + sizeof(Curve) + i * sizeof(CurvePoint), sizeof(p));
-                double y = p.y * multiplier;
-                if (!std::isfinite(y)) return false;
-                lo = std::min(lo, y);
-                hi = std::max(hi, y);
-            }
             *low = lo;
             *high = hi;
         }
         return true;
     }
-    bool curve(const CurveRef& ref) const { return curveAt(ref.offset, ref.yMultiplier); }
+    bool curve(const CurveRef& ref) const {
+        return allFinite({ref.xDivisor, ref.yMultiplier}) && curveAt(ref.offset, ref.yMultiplier);
+    }
     bool curve(const CompactCurveRef& ref) const { return curveAt(ref.offset, ref.yMultiplier); }
     // A curve whose truncated values index a table of count entries.
     bool indexCurve(const CompactCurveRef& ref, std::uint64_t count, double* high = nullptr) const {
@@ -78,6 +124,8 @@ private:
     bool nodes() {
         std::uint32_t count = plant_.header().nodeCount;
         if (plant_.node(0).parent != -1) return false;
+        for (std::uint32_t i = 0; i < count; ++i)
+            if (!finiteNode(plant_.node(i))) return false;
         for (std::uint32_t i = 1; i < count; ++i) {
             const PlantNode& n = plant_.node(i);
             if (n.parent < 0 || static_cast<std::uint32_t>(n.parent) >= i) return false;
@@ -125,6 +173,8 @@ private:
                 plant_, static_cast<std::uint32_t>(offset) + kNodeTypeRulesOffset + i * sizeof(ChildRule));
             if (!curve(rule.chanceByDevelopment)) return false;
             if (!inside(rule.placement, sizeof(Placement))) return false;
+            if (!finitePlacement(speciesRecord<Placement>(plant_, static_cast<std::uint32_t>(rule.placement))))
+                return false;
             nodeType(rule.childType);
         }
         return true;
@@ -134,6 +184,7 @@ private:
         if (!organClasses_.insert(offset).second) return true;
         if (!inside(offset, sizeof(OrganClass))) return false;
         auto u = speciesRecord<OrganClass>(plant_, static_cast<std::uint32_t>(offset));
+        if (!finiteOrganClass(u)) return false;
         for (const CurveRef* ref :
              {&u.bendByDevelopment, &u.sizeByMoisture, &u.droopByMoisture, &u.declineChanceByDay,
               &u.declineChanceByMoisture, &u.nutrientDeclineChance, &u.declineChanceByDevelopment, &u.creationBySeason,

@@ -3,8 +3,10 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 namespace platform {
@@ -54,7 +56,21 @@ std::int32_t sendBytes(SocketHandle socket, const void* data, std::int32_t count
 }
 
 std::int32_t receiveBytes(SocketHandle socket, void* buffer, std::int32_t capacity) {
-    return static_cast<std::int32_t>(::recv(static_cast<int>(socket), buffer, static_cast<size_t>(capacity), 0));
+    for (;;) {
+        ssize_t n = ::recv(static_cast<int>(socket), buffer, static_cast<size_t>(capacity), 0);
+        if (n >= 0) return static_cast<std::int32_t>(n);
+        // A signal that interrupts the wait is no answer from the peer.
+        if (errno == EINTR) continue;
+        return errno == EAGAIN || errno == EWOULDBLOCK ? kReceiveTimedOut : -1;
+    }
+}
+
+bool setReceiveTimeout(SocketHandle socket, std::int32_t milliseconds) {
+    if (milliseconds < 1) return false;
+    timeval timeout;
+    timeout.tv_sec = milliseconds / 1000;
+    timeout.tv_usec = (milliseconds % 1000) * 1000;
+    return ::setsockopt(static_cast<int>(socket), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) == 0;
 }
 
 void closeSocket(SocketHandle socket) {

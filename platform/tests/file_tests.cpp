@@ -140,6 +140,28 @@ TEST(PlatformFile, CopyReplacesTheDestination) {
     EXPECT_EQ(folder.read("to"), "new");
 }
 
+TEST(PlatformFile, ReplaceRenamesOverTheDestinationOrChangesNothing) {
+    TempFolder folder;
+    folder.write("new.tmp", "new");
+    folder.write("target", "older and longer");
+    ASSERT_TRUE(replaceFile(folder.file("new.tmp").c_str(), folder.file("target").c_str()));
+    EXPECT_EQ(folder.read("target"), "new");
+    EXPECT_FALSE(fileExists(folder.file("new.tmp").c_str()));
+
+    folder.write("first.tmp", "first");
+    ASSERT_TRUE(replaceFile(folder.file("first.tmp").c_str(), folder.file("fresh").c_str()));
+    EXPECT_EQ(folder.read("fresh"), "first");
+
+    EXPECT_FALSE(replaceFile(folder.file("missing").c_str(), folder.file("target").c_str()));
+    EXPECT_EQ(folder.read("target"), "new");
+
+    // A folder in the way is not replaced.
+    std::filesystem::create_directory(folder.file("sub"));
+    folder.write("other.tmp", "other");
+    EXPECT_FALSE(replaceFile(folder.file("other.tmp").c_str(), folder.file("sub").c_str()));
+    EXPECT_EQ(folder.read("other.tmp"), "other");
+}
+
 TEST(PlatformFile, DeleteAndExists) {
     TempFolder folder;
     folder.write("a", "x");
@@ -194,11 +216,19 @@ TEST(PlatformPathPattern, MatchesLikeWindows) {
         const char* pattern;
         bool matches;
     } cases[] = {
-        {"a.map", "*.map", true},       {"A.MAP", "*.map", true},       {"a.mapx", "*.map", false},
-        {".map", "*.map", true},        {"map", "*.map", false},        {"abc", "a?c", true},
-        {"ac", "a?c", false},           {"x.ocp", "*", true},           {"", "*", true},
-        {"a.b.map", "*.map", true},     {"Clouds (144 km).map", "Clouds*.map", true},
-        {"abcabd", "*abd", true},       {"abcab", "*abd", false},
+        {"a.map", "*.map", true},
+        {"A.MAP", "*.map", true},
+        {"a.mapx", "*.map", false},
+        {".map", "*.map", true},
+        {"map", "*.map", false},
+        {"abc", "a?c", true},
+        {"ac", "a?c", false},
+        {"x.ocp", "*", true},
+        {"", "*", true},
+        {"a.b.map", "*.map", true},
+        {"Clouds (144 km).map", "Clouds*.map", true},
+        {"abcabd", "*abd", true},
+        {"abcab", "*abd", false},
     };
     for (const Case& c : cases) EXPECT_EQ(matchesPattern(c.name, c.pattern), c.matches) << c.name << " ~ " << c.pattern;
 }

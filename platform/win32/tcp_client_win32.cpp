@@ -44,7 +44,16 @@ std::int32_t sendBytes(SocketHandle socket, const void* data, std::int32_t count
 }
 
 std::int32_t receiveBytes(SocketHandle socket, void* buffer, std::int32_t capacity) {
-    return ::recv(static_cast<SOCKET>(socket), static_cast<char*>(buffer), capacity, 0);
+    int n = ::recv(static_cast<SOCKET>(socket), static_cast<char*>(buffer), capacity, 0);
+    if (n != SOCKET_ERROR) return n;
+    return WSAGetLastError() == WSAETIMEDOUT ? kReceiveTimedOut : -1;
+}
+
+bool setReceiveTimeout(SocketHandle socket, std::int32_t milliseconds) {
+    if (milliseconds < 1) return false;
+    DWORD timeout = static_cast<DWORD>(milliseconds);
+    return ::setsockopt(static_cast<SOCKET>(socket), SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout),
+                        sizeof timeout) == 0;
 }
 
 void closeSocket(SocketHandle socket) {

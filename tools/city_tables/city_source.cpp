@@ -11,7 +11,8 @@ public:
     explicit JsonReader(const std::string& text) : text_(text) {}
 
     void skipSpace() {
-        while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\n' || text_[at_] == '\r' || text_[at_] == '\t'))
+        while (at_ < text_.size() &&
+               (text_[at_] == ' ' || text_[at_] == '\n' || text_[at_] == '\r' || text_[at_] == '\t'))
             ++at_;
     }
     bool consume(char c) {
@@ -41,11 +42,21 @@ public:
             if (at_ >= text_.size()) return false;
             char e = text_[at_++];
             switch (e) {
-                case 'n': out += '\n'; break;
-                case 't': out += '\t'; break;
-                case 'r': out += '\r'; break;
-                case 'b': out += '\b'; break;
-                case 'f': out += '\f'; break;
+                case 'n':
+                    out += '\n';
+                    break;
+                case 't':
+                    out += '\t';
+                    break;
+                case 'r':
+                    out += '\r';
+                    break;
+                case 'b':
+                    out += '\b';
+                    break;
+                case 'f':
+                    out += '\f';
+                    break;
                 case 'u': {
                     unsigned code = 0;
                     if (!readHex4(code)) return false;
@@ -59,7 +70,9 @@ public:
                     appendUtf8(out, code);
                     break;
                 }
-                default: out += e; break;  // \" \\ \/
+                default:
+                    out += e;
+                    break;  // \" \\ \/
             }
         }
         return false;
@@ -111,10 +124,14 @@ private:
         for (int i = 0; i < 4; ++i) {
             char h = text_[at_++];
             code <<= 4;
-            if (h >= '0' && h <= '9') code |= h - '0';
-            else if (h >= 'a' && h <= 'f') code |= h - 'a' + 10;
-            else if (h >= 'A' && h <= 'F') code |= h - 'A' + 10;
-            else return false;
+            if (h >= '0' && h <= '9')
+                code |= h - '0';
+            else if (h >= 'a' && h <= 'f')
+                code |= h - 'a' + 10;
+            else if (h >= 'A' && h <= 'F')
+                code |= h - 'A' + 10;
+            else
+                return false;
         }
         return true;
     }
@@ -170,9 +187,10 @@ bool parseCitySource(const std::string& json, std::vector<SourceCity>& cities, s
                                     : key == "iso2"       ? &city.iso2
                                     : key == "timezone"   ? &city.timeZone
                                                           : nullptr;
-                double* number = key == "lat" ? &city.latitude : key == "lng" ? &city.longitude
-                                             : key == "pop"   ? &city.population
-                                                              : nullptr;
+                double* number = key == "lat"   ? &city.latitude
+                                 : key == "lng" ? &city.longitude
+                                 : key == "pop" ? &city.population
+                                                : nullptr;
                 bool ok;
                 if (text && reader.peek('"')) {
                     ok = reader.readString(*text);

@@ -10,7 +10,7 @@ struct SourceCity {
     std::string asciiName;  // the package's plain-letters spelling
     std::string country;    // English country name
     std::string iso2;
-    std::string timeZone;   // zone name, e.g. "Europe/Paris"
+    std::string timeZone;  // zone name, e.g. "Europe/Paris"
     double latitude = 0;
     double longitude = 0;
     double population = 0;

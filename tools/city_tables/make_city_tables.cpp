@@ -85,13 +85,20 @@ struct Options {
 bool parseOptions(int argc, char** argv, Options& options) {
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string key = argv[i], value = argv[i + 1];
-        if (key == "--zoneinfo") options.zoneinfo = value;
-        else if (key == "--cities") options.cities = value;
-        else if (key == "--out") options.out = value;
-        else if (key == "--year") options.year = std::atoi(value.c_str());
-        else if (key == "--plain") options.plainCount = static_cast<std::size_t>(std::atoi(value.c_str()));
-        else if (key == "--zones-out") options.zonesOut = value;
-        else return false;
+        if (key == "--zoneinfo")
+            options.zoneinfo = value;
+        else if (key == "--cities")
+            options.cities = value;
+        else if (key == "--out")
+            options.out = value;
+        else if (key == "--year")
+            options.year = std::atoi(value.c_str());
+        else if (key == "--plain")
+            options.plainCount = static_cast<std::size_t>(std::atoi(value.c_str()));
+        else if (key == "--zones-out")
+            options.zonesOut = value;
+        else
+            return false;
     }
     if (argc % 2 == 0 || options.cities.empty() || options.out.empty()) return false;
     if (options.year == 0) {
@@ -123,8 +130,9 @@ struct CountryKey {
 int main(int argc, char** argv) {
     Options options;
     if (!parseOptions(argc, argv, options)) {
-        std::fprintf(stderr,
-                     "usage: make_city_tables --cities cityMap.json --out DIR [--zoneinfo DIR] [--year Y] [--plain N]\n");
+        std::fprintf(
+            stderr,
+            "usage: make_city_tables --cities cityMap.json --out DIR [--zoneinfo DIR] [--year Y] [--plain N]\n");
         return 2;
     }
     std::string json, iso3166, zoneTab, version;
@@ -209,10 +217,10 @@ int main(int argc, char** argv) {
         std::string countryName;
         if (!toWindows1252(name, countryName)) countryName = name;
         countryName = cleanTableText(countryName);
-        rows.push_back(Row{i,
-                           CountryKey{countryName, zone.rule.offsetHours, zone.rule.daylight, zone.rule.startRule,
-                                      zone.rule.endRule},
-                           zoneName});
+        rows.push_back(Row{
+            i,
+            CountryKey{countryName, zone.rule.offsetHours, zone.rule.daylight, zone.rule.startRule, zone.rule.endRule},
+            zoneName});
     }
 
     // Country lines: consecutive numbers for the zones of one country.

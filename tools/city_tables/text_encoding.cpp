@@ -15,11 +15,16 @@ bool toWindows1252(const std::string& utf8, std::string& out) {
         unsigned char c = static_cast<unsigned char>(utf8[i]);
         unsigned code;
         int extra;
-        if (c < 0x80) code = c, extra = 0;
-        else if ((c & 0xE0) == 0xC0) code = c & 0x1F, extra = 1;
-        else if ((c & 0xF0) == 0xE0) code = c & 0x0F, extra = 2;
-        else if ((c & 0xF8) == 0xF0) code = c & 0x07, extra = 3;
-        else return false;
+        if (c < 0x80)
+            code = c, extra = 0;
+        else if ((c & 0xE0) == 0xC0)
+            code = c & 0x1F, extra = 1;
+        else if ((c & 0xF0) == 0xE0)
+            code = c & 0x0F, extra = 2;
+        else if ((c & 0xF8) == 0xF0)
+            code = c & 0x07, extra = 3;
+        else
+            return false;
         if (i + static_cast<std::size_t>(extra) >= utf8.size() && extra > 0) return false;
         for (int k = 1; k <= extra; ++k) {
             unsigned char next = static_cast<unsigned char>(utf8[i + k]);
@@ -43,8 +48,10 @@ std::string cleanTableText(const std::string& text) {
     std::string out;
     for (char c : text) {
         unsigned char u = static_cast<unsigned char>(c);
-        if (c == ';') out += ',';
-        else if (u >= 0x20 && u != 0x7F) out += c;
+        if (c == ';')
+            out += ',';
+        else if (u >= 0x20 && u != 0x7F)
+            out += c;
     }
     std::size_t first = out.find_first_not_of(' ');
     if (first == std::string::npos) return "";

@@ -8,7 +8,9 @@ namespace {
 
 constexpr std::int64_t kDay = 86400;
 
-bool isLeap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool isLeap(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 class Cursor {
 public:
@@ -23,7 +25,8 @@ public:
     bool number(int& value, int maxDigits = 3) {
         int digits = 0;
         value = 0;
-        while (digits < maxDigits && std::isdigit(static_cast<unsigned char>(peek()))) value = value * 10 + (text_[at_++] - '0'), ++digits;
+        while (digits < maxDigits && std::isdigit(static_cast<unsigned char>(peek())))
+            value = value * 10 + (text_[at_++] - '0'), ++digits;
         return digits > 0;
     }
     bool name() {
@@ -38,8 +41,10 @@ public:
     // [+-]hh[:mm[:ss]] as seconds.
     bool clock(std::int32_t& seconds) {
         int sign = 1;
-        if (accept('-')) sign = -1;
-        else accept('+');
+        if (accept('-'))
+            sign = -1;
+        else
+            accept('+');
         int h = 0, m = 0, s = 0;
         if (!number(h)) return false;
         if (accept(':')) {
@@ -82,28 +87,16 @@ std::int64_t readBig(const unsigned char* p, int bytes) {
 
 }  // namespace
 
-std::int64_t daysFromCivil(int year, int month, int day) {
-    year -= month <= 2;
-    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
-    const std::int64_t yoe = year - era * 400;
-    const std::int64_t doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
+void civilFromDays(std::int64_t days, int& year, int& month, int& day) {
+    const CalendarTime date = utcCalendarTime(days * 86400);
+    year = date.yearsSince1900 + 1900;
+    month = date.month + 1;
+    day = date.dayOfMonth;
 }
 
-void civilFromDays(std::int64_t z, int& year, int& month, int& day) {
-    z += 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const std::int64_t doe = z - era * 146097;
-    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const std::int64_t mp = (5 * doy + 2) / 153;
-    day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    year = static_cast<int>(yoe + era * 400 + (month <= 2));
+int weekdayOfDays(std::int64_t days) {
+    return static_cast<int>(((days % 7) + 11) % 7);
 }
-
-int weekdayOfDays(std::int64_t days) { return static_cast<int>(((days % 7) + 11) % 7); }
 
 int monthLength(int year, int month) {
     static const int lengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -162,7 +155,7 @@ bool TimeZone::loadTzif(const std::string& bytes, std::string& error) {
     // Header: magic, version, 15 reserved bytes, six 32-bit counts.
     auto header = [&](std::size_t at, std::uint32_t counts[6]) {
         if (at + 44 > size || bytes.compare(at, 4, "TZif") != 0) return false;
-        for (int i = 0; i < 6; ++i) counts[i] = static_cast<std::uint32_t>(readBig(data + at + 20 + 4 * i, 4)) ;
+        for (int i = 0; i < 6; ++i) counts[i] = static_cast<std::uint32_t>(readBig(data + at + 20 + 4 * i, 4));
         return true;
     };
     std::uint32_t counts[6];
@@ -201,9 +194,7 @@ bool TimeZone::loadTzif(const std::string& bytes, std::string& error) {
     const unsigned char* times = data + at;
     const unsigned char* indices = times + std::size_t{timeCount} * timeBytes;
     const unsigned char* types = indices + timeCount;
-    auto typeOffset = [&](std::uint32_t index) {
-        return static_cast<std::int32_t>(readBig(types + 6 * index, 4));
-    };
+    auto typeOffset = [&](std::uint32_t index) { return static_cast<std::int32_t>(readBig(types + 6 * index, 4)); };
     for (std::uint32_t i = 0; i < timeCount; ++i) {
         if (indices[i] >= typeCount) {
             error = "transition names a missing type";
@@ -215,7 +206,8 @@ bool TimeZone::loadTzif(const std::string& bytes, std::string& error) {
     at += static_cast<std::size_t>(need);
     if (timeBytes == 8 && at < size && bytes[at] == '\n') {
         std::size_t end = bytes.find('\n', at + 1);
-        if (end != std::string::npos && end > at + 1) hasFooter_ = parsePosixZoneRule(bytes.substr(at + 1, end - at - 1), footer_);
+        if (end != std::string::npos && end > at + 1)
+            hasFooter_ = parsePosixZoneRule(bytes.substr(at + 1, end - at - 1), footer_);
     }
     return true;
 }
@@ -230,7 +222,8 @@ std::int32_t TimeZone::offsetAt(std::int64_t time) const {
     if (!hasFooter_) return transitions_.empty() ? initialOffset_ : transitions_.back().offset;
     if (!footer_.hasDaylight) return footer_.standardOffset;
     int year, month, day;
-    civilFromDays((time + footer_.standardOffset) / kDay - ((time + footer_.standardOffset) % kDay < 0), year, month, day);
+    civilFromDays((time + footer_.standardOffset) / kDay - ((time + footer_.standardOffset) % kDay < 0), year, month,
+                  day);
     // The changes of the local year and its neighbours, so times near the new year are right.
     for (int y : {year + 1, year, year - 1}) {
         const std::int64_t start = posixRuleDay(footer_.start, y) * kDay + footer_.start.time - footer_.standardOffset;
@@ -259,7 +252,8 @@ std::vector<std::int64_t> TimeZone::changesBetween(std::int64_t from, std::int64
         civilFromDays(to / kDay + 1, lastYear, m, d);
         const std::int64_t after = transitions_.empty() ? INT64_MIN : transitions_.back().time;
         for (int y = firstYear; y <= lastYear; ++y) {
-            const std::int64_t start = posixRuleDay(footer_.start, y) * kDay + footer_.start.time - footer_.standardOffset;
+            const std::int64_t start =
+                posixRuleDay(footer_.start, y) * kDay + footer_.start.time - footer_.standardOffset;
             const std::int64_t end = posixRuleDay(footer_.end, y) * kDay + footer_.end.time - footer_.daylightOffset;
             for (std::int64_t t : {start, end})
                 if (t >= from && t < to && t > after) changes.push_back(t);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "globe/engine/utc_time.h"
+
 // One day of a POSIX TZ rule: Mm.w.d, Jn (1..365, no leap day) or n (0..365),
 // and the local time of the change in seconds (may be negative or past 24 h).
 struct PosixRuleDate {
@@ -51,8 +53,8 @@ private:
     PosixZoneRule footer_;
 };
 
-// Calendar helpers shared by the rule code.
-std::int64_t daysFromCivil(int year, int month, int day);  // days since 1970-01-01
+// Calendar helpers shared by the rule code, on the engine's UTC arithmetic
+// (daysFromCivil comes from there too).
 void civilFromDays(std::int64_t days, int& year, int& month, int& day);
 int weekdayOfDays(std::int64_t days);  // 0 = Sunday
 int monthLength(int year, int month);

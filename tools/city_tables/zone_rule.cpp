@@ -15,7 +15,9 @@ struct Change {
     bool forward;   // towards the higher offset
 };
 
-long long floorDiv(long long a, long long b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+long long floorDiv(long long a, long long b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
 // The changes of a year between the two offsets low and high.
 std::vector<Change> changesOfYear(const TimeZone& zone, int year, int low, int high) {
@@ -47,8 +49,7 @@ std::string ruleText(char kind, int weekday, int day, int month) {
 
 // A weekday rule that names the change day of this year and of the next few
 // years the zone has the same change in; "O" with this year's date otherwise.
-std::string ruleForChange(const TimeZone& zone, int year, int low, int high, bool forward, long long day,
-                          bool& exact) {
+std::string ruleForChange(const TimeZone& zone, int year, int low, int high, bool forward, long long day, bool& exact) {
     int y, m, d;
     civilFromDays(day, y, m, d);
     const int weekday = static_cast<int>(((day % 7) + 11) % 7);

@@ -1,15 +1,16 @@
-// Draws the program icons (a sunlit globe) and writes them as a Windows .ico
-// with 16, 32 and 48 pixel images in 32-bit colour with alpha; with
-// --progress N (0..11) the progress disc N twelfths filled clockwise from the
-// top, with a start mark, shown while a picture renders.
-//   icon_maker OUT.ico
-//   icon_maker --progress N OUT.ico
+// Draws the program icons and writes them as a Windows .ico with 16, 32 and
+// 48 pixel images in 32-bit colour with alpha.
+//   icon_maker OUT.ico                  a sunlit globe (Orbiscape)
+//   icon_maker --plant OUT.ico          a potted plant (LKServer)
+//   icon_maker --progress N OUT.ico     Orbiscape's tray disc while a picture
+//                                       renders: N (0..11) twelfths filled
+//                                       clockwise from the top, a start mark
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <string>
 #include <vector>
 
 #include "base/ico_format.h"
@@ -88,6 +89,73 @@ std::vector<Bgra> drawGlobe(int size) {
     return pixels;
 }
 
+// Inside an ellipse centred at (cx, cy) with half axes rx, ry, turned by angle.
+bool inEllipse(double x, double y, double cx, double cy, double rx, double ry, double angle) {
+    const double dx = x - cx, dy = y - cy;
+    const double u = dx * std::cos(angle) + dy * std::sin(angle), v = -dx * std::sin(angle) + dy * std::cos(angle);
+    return (u * u) / (rx * rx) + (v * v) / (ry * ry) <= 1.0;
+}
+
+// A terracotta pot with three leaves on a stem, in unit coordinates (0..1,
+// y down); the colour of the point, or false where it is transparent.
+bool plantColour(double x, double y, double& r, double& g, double& b) {
+    // Pot: a trapezoid narrowing downwards under a rim.
+    if (y >= 0.62 && y <= 0.68 && x >= 0.24 && x <= 0.76) {
+        r = 196, g = 98, b = 60;
+        return true;
+    }
+    const double half = 0.22 - (y - 0.68) * 0.22;
+    if (y > 0.68 && y <= 0.96 && std::fabs(x - 0.5) <= half) {
+        const double shade = 1.0 - 0.35 * (x - (0.5 - half)) / (2 * half);
+        r = 178 * shade, g = 84 * shade, b = 48 * shade;
+        return true;
+    }
+    // Leaves: light from the upper left, darker towards the lower right.
+    struct Leaf {
+        double cx, cy, rx, ry, angle;
+    } leaves[] = {{0.33, 0.36, 0.20, 0.09, -0.7}, {0.67, 0.32, 0.20, 0.09, 0.7}, {0.50, 0.18, 0.09, 0.18, 0.0}};
+    for (const Leaf& leaf : leaves) {
+        if (!inEllipse(x, y, leaf.cx, leaf.cy, leaf.rx, leaf.ry, leaf.angle)) continue;
+        const double light = 1.05 - 0.5 * ((x - leaf.cx) + (y - leaf.cy));
+        r = 40 * light, g = 150 * light, b = 55 * light;
+        return true;
+    }
+    // Stem.
+    if (std::fabs(x - 0.5) <= 0.03 && y >= 0.25 && y < 0.62) {
+        r = 60, g = 110, b = 40;
+        return true;
+    }
+    return false;
+}
+
+std::vector<Bgra> drawPlant(int size) {
+    std::vector<Bgra> pixels(static_cast<size_t>(size) * size);
+    const int samples = 4;
+    for (int py = 0; py < size; ++py) {
+        for (int px = 0; px < size; ++px) {
+            double r = 0, g = 0, b = 0, coverage = 0;
+            for (int sy = 0; sy < samples; ++sy) {
+                for (int sx = 0; sx < samples; ++sx) {
+                    double cr, cg, cb;
+                    if (!plantColour((px + (sx + 0.5) / samples) / size, (py + (sy + 0.5) / samples) / size, cr, cg,
+                                     cb))
+                        continue;
+                    r += cr, g += cg, b += cb;
+                    coverage += 1;
+                }
+            }
+            Bgra& out = pixels[static_cast<size_t>(py) * size + px];
+            if (coverage > 0) {
+                out.r = static_cast<std::uint8_t>(std::min(255.0, r / coverage));
+                out.g = static_cast<std::uint8_t>(std::min(255.0, g / coverage));
+                out.b = static_cast<std::uint8_t>(std::min(255.0, b / coverage));
+            }
+            out.a = static_cast<std::uint8_t>(255 * coverage / (samples * samples));
+        }
+    }
+    return pixels;
+}
+
 // A disc with twelfths filled clockwise from twelve o'clock, a ring around it
 // and a mark at the start, so that even the empty disc reads as "starting".
 std::vector<Bgra> drawProgressDisc(int size, int twelfths) {
@@ -138,9 +206,11 @@ std::vector<Bgra> drawProgressDisc(int size, int twelfths) {
 }
 
 // One 32-bit icon image with alpha; the AND mask marks the fully transparent
-// pixels. progress < 0: the globe.
-IconImage iconImage(int size, int progress) {
-    std::vector<Bgra> pixels = progress < 0 ? drawGlobe(size) : drawProgressDisc(size, progress);
+// pixels. progress 0..11: the progress disc instead of the globe.
+IconImage iconImage(int size, bool plant, int progress) {
+    std::vector<Bgra> pixels = plant           ? drawPlant(size)
+                               : progress >= 0 ? drawProgressDisc(size, progress)
+                                               : drawGlobe(size);
     IconImage image;
     image.size = size;
     image.bitCount = 32;
@@ -158,19 +228,20 @@ IconImage iconImage(int size, int progress) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool plant = argc == 3 && std::string(argv[1]) == "--plant";
     int progress = -1;
-    if (argc == 4 && std::strcmp(argv[1], "--progress") == 0) {
+    if (argc == 4 && std::string(argv[1]) == "--progress") {
         char* end = nullptr;
-        progress = static_cast<int>(std::strtol(argv[2], &end, 10));
-        if (*end != '\0' || progress < 0 || progress > 11) progress = -2;
+        const long step = std::strtol(argv[2], &end, 10);
+        if (*end == '\0' && step >= 0 && step <= 11) progress = static_cast<int>(step);
     }
-    if (!(argc == 2 || (argc == 4 && progress >= 0))) {
-        std::fprintf(stderr, "usage: icon_maker [--progress 0..11] OUT.ico\n");
+    if (argc != 2 && !plant && progress < 0) {
+        std::fprintf(stderr, "usage: icon_maker [--plant | --progress 0..11] OUT.ico\n");
         return 2;
     }
     const char* path = argv[argc - 1];
     std::vector<IconImage> images;
-    for (int size : {16, 32, 48}) images.push_back(iconImage(size, progress));
+    for (int size : {16, 32, 48}) images.push_back(iconImage(size, plant, progress));
     std::vector<std::uint8_t> file = icoFileBytes(images);
     FILE* out = std::fopen(path, "wb");
     if (!out) {

@@ -39,10 +39,14 @@ bool loadRaster(const char* path, platform::PixelFormat format, Raster* raster) 
     return true;
 }
 
-std::uint8_t toByte(float v) { return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
+std::uint8_t toByte(float v) {
+    return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L));
+}
 
 // Blue, green, red channels, as the colour maps store them.
-Raster photographic(const Raster& blueMarble, int width) { return resample(blueMarble, width, width / 2); }
+Raster photographic(const Raster& blueMarble, int width) {
+    return resample(blueMarble, width, width / 2);
+}
 
 // A separable minimum (or maximum) filter of the given radius, wrapping in x.
 Raster rankFilter(const Raster& source, int radius, bool minimum) {
@@ -58,7 +62,8 @@ Raster rankFilter(const Raster& source, int radius, bool minimum) {
     for (int y = 0; y < source.height; ++y)
         for (int x = 0; x < source.width; ++x) {
             float v = across.at(x, y, 0);
-            for (int d = -radius; d <= radius; ++d) v = pick(v, across.at(x, std::clamp(y + d, 0, source.height - 1), 0));
+            for (int d = -radius; d <= radius; ++d)
+                v = pick(v, across.at(x, std::clamp(y + d, 0, source.height - 1), 0));
             out.at(x, y, 0) = v;
         }
     return out;
@@ -75,7 +80,8 @@ Raster urban(const Raster& night, int width) {
     Raster luminance(night.width, night.height, 1);
     for (int y = 0; y < night.height; ++y)
         for (int x = 0; x < night.width; ++x)
-            luminance.at(x, y, 0) = 0.114f * night.at(x, y, 0) + 0.587f * night.at(x, y, 1) + 0.299f * night.at(x, y, 2);
+            luminance.at(x, y, 0) =
+                0.114f * night.at(x, y, 0) + 0.587f * night.at(x, y, 1) + 0.299f * night.at(x, y, 2);
     Raster background = rankFilter(rankFilter(luminance, kCityRadius, true), kCityRadius, false);
     Raster lights(night.width, night.height, 1);
     for (int y = 0; y < night.height; ++y)
@@ -98,9 +104,9 @@ struct ColourStop {
 // An atlas palette: lowland greens through ochre and browns to grey rock
 // and snow.
 const ColourStop kLandStops[] = {
-    {0.00f, 58, 125, 62},   {0.05f, 94, 150, 76},   {0.12f, 160, 176, 96}, {0.22f, 206, 190, 120},
-    {0.36f, 190, 150, 96},  {0.52f, 156, 112, 78},  {0.68f, 140, 124, 116}, {0.82f, 200, 200, 204},
-    {1.00f, 250, 250, 252},
+    {0.00f, 58, 125, 62},   {0.05f, 94, 150, 76},   {0.12f, 160, 176, 96},
+    {0.22f, 206, 190, 120}, {0.36f, 190, 150, 96},  {0.52f, 156, 112, 78},
+    {0.68f, 140, 124, 116}, {0.82f, 200, 200, 204}, {1.00f, 250, 250, 252},
 };
 
 void landColour(float height, float* rgb) {
@@ -179,13 +185,15 @@ bool writePackage(const Raster& map, std::int32_t mapType, const char* path) {
                         tile.row(y)[x * map.channels + c] = toByte(map.at(left + x, top + y, c));
             std::vector<std::uint8_t> encoded;
             bool colour = mapType == MAP_TYPE_COLOR;
-            int result = colour ? platform::encodeJpeg(tile, kJpegQuality, &encoded) : platform::encodePng(tile, &encoded);
+            int result =
+                colour ? platform::encodeJpeg(tile, kJpegQuality, &encoded) : platform::encodePng(tile, &encoded);
             if (result != 0) {
                 std::fprintf(stderr, "map_packager: cannot encode tile %d\n", sequence + 1);
                 return false;
             }
-            ChunkHeader header{static_cast<std::uint16_t>(mapType), static_cast<std::uint16_t>(colour ? TILE_JPEG : TILE_PNG),
-                               ++sequence, 0, static_cast<std::uint32_t>(encoded.size())};
+            ChunkHeader header{static_cast<std::uint16_t>(mapType),
+                               static_cast<std::uint16_t>(colour ? TILE_JPEG : TILE_PNG), ++sequence, 0,
+                               static_cast<std::uint32_t>(encoded.size())};
             appendChunk(&package, header, encoded.data());
         }
     }

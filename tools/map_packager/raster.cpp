@@ -81,8 +81,7 @@ Raster blur(const Raster& source, int radius) {
         for (int x = 0; x < source.width; ++x)
             for (int c = 0; c < source.channels; ++c) {
                 float sum = 0;
-                for (int d = -radius; d <= radius; ++d)
-                    sum += across.at(x, std::clamp(y + d, 0, source.height - 1), c);
+                for (int d = -radius; d <= radius; ++d) sum += across.at(x, std::clamp(y + d, 0, source.height - 1), c);
                 out.at(x, y, c) = sum * norm;
             }
     return out;

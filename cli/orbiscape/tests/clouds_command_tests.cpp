@@ -50,7 +50,14 @@ TEST(CloudsCommand, UsageErrors) {
                                                            {"transform", "5"},
                                                            {"transform", "--dir"},
                                                            {"download", "--from", "x"},
-                                                           {"generate", "10", "--host", "h"}}) {
+                                                           {"generate", "10", "--host", "h"},
+                                                           {"download", "--timeout", "0"},
+                                                           {"download", "--timeout", "-1"},
+                                                           {"download", "--timeout", "nan"},
+                                                           {"download", "--timeout", "3601"},
+                                                           {"download", "--timeout", "5s"},
+                                                           {"download", "--timeout"},
+                                                           {"transform", "--timeout", "5"}}) {
         std::vector<std::string> words = {"clouds"};
         words.insert(words.end(), args.begin(), args.end());
         std::vector<char*> argv;
@@ -80,19 +87,37 @@ TEST(CloudsCommand, DownloadKeepsOnlyAGoodAnswer) {
     testing_support::TempFolder folder;
     {
         testing_support::LoopbackServer server;
-        ASSERT_TRUE(server.start(80, {{"HTTP/1.0 200 OK\r\nContent-Length: 3\r\n\r\nGIF"}, 50, false}))
-            << "needs port 80 of 127.0.0.1: " << server.error();
-        EXPECT_EQ(run({"download", "--host", "127.0.0.1", "--dir", folder.dir()}), 0);
+        ASSERT_TRUE(server.start(0, {{"HTTP/1.0 200 OK\r\nContent-Length: 3\r\n\r\nGIF"}, 50, false}))
+            << server.error();
+        const std::string host = "127.0.0.1:" + std::to_string(server.port());
+        EXPECT_EQ(run({"download", "--host", host, "--dir", folder.dir()}), 0);
         server.join();
         EXPECT_EQ(server.request(), "GET /data/comp/latest_cmoll.gif HTTP/1.0\r\n\r\n");
     }
     EXPECT_EQ(folder.read("Clouds.net"), "GIF");
     {
         testing_support::LoopbackServer server;
-        ASSERT_TRUE(server.start(80, {{"HTTP/1.0 503 Busy\r\n\r\nlater"}, 50, false})) << server.error();
-        EXPECT_EQ(run({"download", "--host", "127.0.0.1", "--dir", folder.dir()}), 6);
+        ASSERT_TRUE(server.start(0, {{"HTTP/1.0 503 Busy\r\n\r\nlater"}, 50, false})) << server.error();
+        const std::string host = "127.0.0.1:" + std::to_string(server.port());
+        EXPECT_EQ(run({"download", "--host", host, "--dir", folder.dir()}), 6);
     }
-    EXPECT_FALSE(platform::fileExists(folder.file("Clouds.net").c_str()));
+    // The last good composite stays.
+    EXPECT_EQ(folder.read("Clouds.net"), "GIF");
+    EXPECT_FALSE(platform::fileExists(folder.file("Clouds.net.tmp").c_str()));
+}
+
+// A server that takes the connection and never answers: the download ends
+// at the timeout with its failure, and the last good composite stays.
+TEST(CloudsCommand, DownloadFromASilentServerEndsAtTheTimeout) {
+    testing_support::TempFolder folder;
+    folder.write("Clouds.net", "GIF89a last good");
+    testing_support::LoopbackServer server;
+    ASSERT_TRUE(server.start(0, {{}, 50, false, 20000})) << server.error();
+    const std::string host = "127.0.0.1:" + std::to_string(server.port());
+    EXPECT_EQ(run({"download", "--host", host, "--timeout", "0.3", "--dir", folder.dir()}), 8);
+    server.join();
+    EXPECT_EQ(folder.read("Clouds.net"), "GIF89a last good");
+    EXPECT_FALSE(platform::fileExists(folder.file("Clouds.net.tmp").c_str()));
 }
 
 }  // namespace

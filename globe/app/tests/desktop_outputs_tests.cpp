@@ -16,7 +16,7 @@
 #include "common/win32_handles.h"
 #include "globe/app/app_state.h"
 #include "globe/engine/view_settings.h"
-#include "globe/screensaver/saver_interface.h"
+#include "globe/screensaver/interface/saver_interface.h"
 #include "testing/bmp_writer.h"
 #include "testing/desktop_settings.h"
 #include "testing/temp_folder.h"

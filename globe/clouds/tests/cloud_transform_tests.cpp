@@ -116,6 +116,57 @@ TEST(AnalyseComposite, UnreadableCompositesFail) {
     }
 }
 
+// The standard composite's parts at any size: the ellipse area from row 20
+// to 22 rows above the bottom, the legend in the 15 rows below it, six grey
+// blocks across the whole width (so that the middle column meets them).
+// Built as decoded indices: a GIF this size would only slow the test.
+platform::IndexedImage compositeOfSize(std::int32_t width, std::int32_t height) {
+    Composite c(width, 1);
+    platform::IndexedImage image;
+    image.width = width;
+    image.height = height;
+    image.bitsPerPixel = 8;
+    image.stride = width;
+    image.pixels.assign(static_cast<std::size_t>(width) * height, kBg);
+    for (const Rgb& rgb : c.palette) image.palette.push_back({rgb.r, rgb.g, rgb.b});
+    auto at = [&](std::int32_t x, std::int32_t y) -> std::uint8_t& {
+        return image.pixels[static_cast<std::size_t>(y) * width + x];
+    };
+    for (std::int32_t y = 20; y <= height - 22; ++y)
+        for (std::int32_t x = 2; x <= width - 3; ++x)
+            at(x, y) = static_cast<std::uint8_t>(y % 3 == 0 ? kClear : kGrey + (x + y) % 6);
+    for (std::int32_t y = height - 18; y <= height - 4; ++y)
+        for (std::int32_t x = 0; x < width; ++x)
+            at(x, y) = static_cast<std::uint8_t>(kGrey + std::int64_t{x} * 6 / width);
+    return image;
+}
+
+// A few bytes of GIF can describe a picture 65535 pixels wide, whose map
+// would be 65535 x 32767 bytes: nothing beyond 8192 in either direction is
+// transformed.
+TEST(AnalyseComposite, CompositesBeyond8192PixelsAreRefused) {
+    struct Case {
+        std::int32_t width, height;
+        int result;
+        std::int32_t mapWidth;
+    } cases[] = {
+        {40, 60, TRANSFORM_OK, 34},
+        {kMaxCompositeSide, 60, TRANSFORM_OK, 8186},
+        {kMaxCompositeSide + 1, 60, TRANSFORM_BAD_IMAGE, 0},
+        {65535, 60, TRANSFORM_BAD_IMAGE, 0},
+        {40, kMaxCompositeSide, TRANSFORM_OK, 34},
+        {40, kMaxCompositeSide + 1, TRANSFORM_BAD_IMAGE, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        CompositeLayout layout;
+        EXPECT_EQ(analyseComposite(compositeOfSize(c.width, c.height), &layout), c.result);
+        if (c.result != TRANSFORM_OK) continue;
+        EXPECT_EQ(layout.W, c.mapWidth);
+        EXPECT_EQ(layout.H, c.mapWidth / 2);
+    }
+}
+
 TEST(ProjectMollweide, PolesEquatorAndBetween) {
     MollweideParams p{0, 100, 0, 0};
     double x, y;

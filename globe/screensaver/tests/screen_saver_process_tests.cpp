@@ -20,7 +20,7 @@
 #include "common/registry.h"
 #include "common/stored_handle.h"
 #include "common/win32_handles.h"
-#include "globe/screensaver/saver_interface.h"
+#include "globe/screensaver/interface/saver_interface.h"
 #include "globe/screensaver/saver_window.h"
 #include "resources/orbiscape_resource.h"
 #include "testing/bmp_writer.h"

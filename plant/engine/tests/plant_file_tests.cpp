@@ -3,6 +3,8 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <limits>
+#include <string>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -330,6 +332,81 @@ TEST(PlantFileTest, BrokenFilesAreRejectedWithTheirCode) {
         folder.write("BAD.PLT", asString(bytes));
         Plant plant;
         EXPECT_EQ(loadPlantFile(plant, folder.file("BAD.PLT").c_str()), c.expected) << c.name;
+    }
+}
+
+// Where a real lies in the small drawable plant's file.
+struct RealField {
+    const char* name;
+    std::function<std::size_t(const std::vector<std::uint8_t>&, const DrawableSpecies&, std::uint32_t headerSize)>
+        offset;
+};
+
+std::size_t curveOffset(const std::vector<std::uint8_t>& f, std::size_t refAt) {
+    std::int32_t curve;
+    std::memcpy(&curve, f.data() + refAt, 4);
+    return static_cast<std::size_t>(curve);
+}
+
+// A NaN or an infinity anywhere the simulation or the drawing computes with
+// a real is a broken file: loading refuses it rather than letting
+// "fertilizer=inf" run through every step and be saved again.
+TEST(PlantFileTest, NonFiniteRealsAreRefused) {
+    const RealField fields[] = {
+        {"water", [](auto&, auto&, auto) { return offsetof(PlantHeader, water); }},
+        {"fertilizer", [](auto&, auto&, auto) { return offsetof(PlantHeader, fertilizer); }},
+        {"ideal water", [](auto&, auto&, auto) { return offsetof(PlantHeader, idealWater); }},
+        {"ideal fertilizer", [](auto&, auto&, auto) { return offsetof(PlantHeader, idealFertilizer); }},
+        {"ideal temperature", [](auto&, auto&, auto) { return offsetof(PlantHeader, idealTemperature); }},
+        {"ideal light", [](auto&, auto&, auto) { return offsetof(PlantHeader, idealLight); }},
+        {"temperature", [](auto&, auto&, auto) { return offsetof(PlantHeader, temperature); }},
+        {"light", [](auto&, auto&, auto) { return offsetof(PlantHeader, light); }},
+        {"moisture target", [](auto&, auto&, auto) { return offsetof(PlantHeader, moistureTarget); }},
+        {"nutrient target", [](auto&, auto&, auto) { return offsetof(PlantHeader, nutrientTarget); }},
+        {"plant scale", [](auto&, auto&, auto) { return offsetof(PlantHeader, plantScale); }},
+        {"light direction", [](auto&, auto&, auto) { return offsetof(PlantHeader, lightDirection) + 8; }},
+        {"brightness", [](auto&, auto&, auto) { return offsetof(PlantHeader, brightness); }},
+        {"largest height", [](auto&, auto&, auto) { return offsetof(PlantHeader, maxHeight); }},
+        {"curve divisor", [](auto&, auto&, auto) { return offsetof(PlantHeader, waterUseByCount) + 8; }},
+        {"curve multiplier", [](auto&, auto&, auto) { return offsetof(PlantHeader, nutrientByFertilizer) + 16; }},
+        {"curve repeat end",
+         [](auto& f, auto&, auto) { return curveOffset(f, offsetof(PlantHeader, moistureByWater)) + 24; }},
+        {"curve point x",
+         [](auto& f, auto&, auto) { return curveOffset(f, offsetof(PlantHeader, moistureByWater)) + 32; }},
+        {"curve point y",
+         [](auto& f, auto&, auto) { return curveOffset(f, offsetof(PlantHeader, moistureByWater)) + 40; }},
+        {"node development", [](auto&, auto&, auto size) { return nodeAt(size, 2, offsetof(PlantNode, development)); }},
+        {"node moisture", [](auto&, auto&, auto size) { return nodeAt(size, 2, offsetof(PlantNode, moisture)); }},
+        {"node nutrient", [](auto&, auto&, auto size) { return nodeAt(size, 1, offsetof(PlantNode, nutrient)); }},
+        {"node rate", [](auto&, auto&, auto size) { return nodeAt(size, 1, offsetof(PlantNode, moistureRateUp)); }},
+        {"root axis", [](auto&, auto&, auto size) { return nodeAt(size, 0, offsetof(PlantNode, axis2) + 16); }},
+        {"node position", [](auto&, auto&, auto size) { return nodeAt(size, 2, offsetof(PlantNode, position)); }},
+        {"organ moisture limit",
+         [](auto&, const DrawableSpecies& s, auto) { return s.leafClass + offsetof(OrganClass, moistureHigh); }},
+        {"organ nutrient range",
+         [](auto&, const DrawableSpecies& s, auto) { return s.stemClass + offsetof(OrganClass, nutrientMax); }},
+        {"placement angle",
+         [](auto&, const DrawableSpecies& s, auto) { return s.placement + offsetof(Placement, polarMin); }},
+    };
+    const double values[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity()};
+    {
+        DrawableSpecies species;
+        std::vector<std::uint8_t> bytes = validFile(species);
+        Plant plant;
+        ASSERT_EQ(loadPlantMemory(plant, bytes.data(), bytes.size()), PLANT_OK) << "unbroken file";
+    }
+    for (const RealField& field : fields) {
+        for (double value : values) {
+            SCOPED_TRACE(std::string(field.name) + " " + std::to_string(value));
+            DrawableSpecies species;
+            std::vector<std::uint8_t> bytes = validFile(species);
+            std::size_t at = field.offset(bytes, species, species.b.size());
+            ASSERT_LE(at + sizeof(double), bytes.size());
+            put<double>(bytes, at, value);
+            Plant plant;
+            EXPECT_EQ(loadPlantMemory(plant, bytes.data(), bytes.size()), PLANT_BAD_SPECIES_DATA);
+        }
     }
 }
 

@@ -52,7 +52,7 @@ TEST(PosixRuleDay, WeeksCountFromTheFirstAndFiveMeansLast) {
     EXPECT_EQ(posixRuleDay(r.end, 2027), daysFromCivil(2027, 11, 7));
     ASSERT_TRUE(parsePosixZoneRule("AAA0BBB,M2.5.2,J60", r));
     EXPECT_EQ(posixRuleDay(r.start, 2028), daysFromCivil(2028, 2, 29));  // the last Tuesday
-    EXPECT_EQ(posixRuleDay(r.end, 2028), daysFromCivil(2028, 3, 1));    // J60 skips the leap day
+    EXPECT_EQ(posixRuleDay(r.end, 2028), daysFromCivil(2028, 3, 1));     // J60 skips the leap day
 }
 
 TEST(TimeZone, FooterRulesGiveTheOffsetAroundEachChange) {
@@ -77,8 +77,8 @@ TEST(TimeZone, FooterRulesGiveTheOffsetAroundEachChange) {
 
 TEST(TimeZone, TzifTransitionsThenTheFooter) {
     using testing_support::buildTzif;
-    const std::string bytes = buildTzif({utc(2027, 2, 7, 2), utc(2027, 3, 14, 2)}, {1, 0},
-                                        {{3600, false}, {0, true}}, "<+01>-1");
+    const std::string bytes =
+        buildTzif({utc(2027, 2, 7, 2), utc(2027, 3, 14, 2)}, {1, 0}, {{3600, false}, {0, true}}, "<+01>-1");
     TimeZone zone;
     std::string error;
     ASSERT_TRUE(zone.loadTzif(bytes, error)) << error;

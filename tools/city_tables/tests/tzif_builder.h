@@ -27,7 +27,7 @@ inline std::string tzifHeader(std::uint32_t timeCount, std::uint32_t typeCount, 
 inline std::string buildTzif(const std::vector<std::int64_t>& times, const std::vector<std::uint8_t>& indices,
                              const std::vector<TzifType>& types, const std::string& footer) {
     std::string out = tzifHeader(0, 1, 1);
-    putBig(out, 0, 4);                  // the one type: offset 0,
+    putBig(out, 0, 4);                // the one type: offset 0,
     out += std::string("\0\0\0", 3);  // no daylight saving, name at 0, and its one character
     out += tzifHeader(static_cast<std::uint32_t>(times.size()), static_cast<std::uint32_t>(types.size()), 4);
     for (std::int64_t t : times) putBig(out, static_cast<std::uint64_t>(t), 8);

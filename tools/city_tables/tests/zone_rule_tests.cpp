@@ -33,7 +33,7 @@ TEST(DeriveZoneRule, WeekdayRulesFromTheZoneChanges) {
         {"EST5EDT,M3.2.0,M11.1.0", -5, true, "200103", "100111", false},
         {"AEST-10AEDT,M10.1.0,M4.1.0/3", 10, true, "100110", "100104", false},
         {"IST-2IDT,M3.4.4/26,M10.5.0", 2, true, "F52303", "L00010", false},  // the Friday before the last Sunday
-        {"IST-1GMT0,M10.5.0,M3.5.0/1", 0, true, "L00003", "L00010", false},   // negative saving: winter is standard
+        {"IST-1GMT0,M10.5.0,M3.5.0/1", 0, true, "L00003", "L00010", false},  // negative saving: winter is standard
         // The Saturday before the last Sunday, which is not always the last Saturday.
         {"<-03>3<-02>,M3.5.0/-2,M10.5.0/-1", -3, true, "F62403", "F62410", false},
         {"<+0545>-5:45", 5.75, false, "", "", false},
@@ -55,10 +55,9 @@ TEST(DeriveZoneRule, WeekdayRulesFromTheZoneChanges) {
 TEST(DeriveZoneRule, LunarCalendarChangesBecomeThisYearsDates) {
     auto utc = [](int y, int m, int d, int h) { return daysFromCivil(y, m, d) * 86400 + h * 3600; };
     // Clocks go back an hour for a month around Ramadan, on dates no weekday rule reproduces.
-    const std::string bytes = testing_support::buildTzif(
-        {utc(2027, 2, 7, 2), utc(2027, 3, 14, 2), utc(2028, 1, 23, 2), utc(2028, 3, 5, 2), utc(2029, 1, 14, 2),
-         utc(2029, 2, 18, 2)},
-        {1, 0, 1, 0, 1, 0}, {{3600, false}, {0, true}}, "<+01>-1");
+    const std::string bytes = testing_support::buildTzif({utc(2027, 2, 7, 2), utc(2027, 3, 14, 2), utc(2028, 1, 23, 2),
+                                                          utc(2028, 3, 5, 2), utc(2029, 1, 14, 2), utc(2029, 2, 18, 2)},
+                                                         {1, 0, 1, 0, 1, 0}, {{3600, false}, {0, true}}, "<+01>-1");
     TimeZone zone;
     std::string error;
     ASSERT_TRUE(zone.loadTzif(bytes, error)) << error;
