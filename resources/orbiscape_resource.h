@@ -1,8 +1,13 @@
 #pragma once
 // Resource identifiers of Orbiscape.exe. Dialog controls are grouped per dialog.
 
-// Icons
+// Icons: the program, then the twelve progress discs (0..11 twelfths filled)
 #define IDI_PROGRAM 201
+#define IDI_PROGRESS_FIRST 202
+#define IDI_PROGRESS_LAST 213
+
+// Menus
+#define IDR_TRAY_MENU 101
 
 // Dialogs
 #define IDD_MAIN 500
@@ -81,4 +86,7 @@
 #define IDC_APPLY 1040
 #define IDC_VIEW_OPTIONS_GROUP 1041
 #define IDC_PROJECTION_GROUP 1042
+// The area selectors the dialog places over the two placeholders.
+#define IDC_SCREEN_AREA_SELECTOR 1043
+#define IDC_MAP_AREA_SELECTOR 1044
 #define IDC_MAP_LIST 1046

@@ -10,6 +10,12 @@ const AutostartShortcut kOrbiscapeAutostart = {kProductName, "-MINIMIZE", 0, 58,
 void pumpMessages() {
     MSG message;
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        // A quit during a wait belongs to the message loop: put it back and
+        // stop, or the program would never end.
+        if (message.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(message.wParam));
+            return;
+        }
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }

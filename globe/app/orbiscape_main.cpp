@@ -14,6 +14,7 @@
 #include "globe/app/render_wiring.h"
 #include "globe/app/settings_store.h"
 #include "globe/app/start_image.h"
+#include "globe/app/tray_icon.h"
 #include "globe/cities/dst_rules.h"
 #include "globe/engine/program_folder.h"
 #include "globe/engine/random_table.h"
@@ -129,8 +130,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
 
     chooseOutputSize(app.options.multiMon, GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN),
                      GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), &app.outputWidth, &app.outputHeight);
-    // Nothing in the program shows render progress: the renders report to nobody.
-    connectRenderJobs(nullptr);
+    // The tray icon and the dialog's window icon show the renders' progress.
+    connectRenderJobs(&trayProgressSink);
 
     app.startupError = writeStartImageIfNeeded();
     if (app.startupError == 0) {

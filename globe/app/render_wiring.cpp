@@ -2,6 +2,7 @@
 
 #include "common/program_support.h"
 #include "globe/app/app_state.h"
+#include "globe/app/dialog_controls.h"
 #include "globe/app/main_dialog.h"
 #include "globe/render/render_jobs.h"
 #include "platform/clock.h"
@@ -10,6 +11,23 @@ namespace {
 
 int pageBeingEdited() {
     return currentPage;
+}
+
+// Called on render threads: the views' sizes are single words, and a load
+// only replaces the image under the view's lock and posts to the view.
+void previewImageSize(RenderJob job, std::int32_t* width, std::int32_t* height) {
+    ImageView* view = previewView(job);
+    if (!view || !view->window()) return;
+    if (view->displayedWidth() > 0 && view->displayedHeight() > 0) {
+        *width = view->displayedWidth();
+        *height = view->displayedHeight();
+    }
+}
+
+int loadPreviewImage(RenderJob job, const char* path) {
+    ImageView* view = previewView(job);
+    if (!view || !view->window()) return 0;
+    return view->loadImageFile(path);
 }
 
 }  // namespace
@@ -28,5 +46,7 @@ void connectRenderJobs(const ProgressSink* progress) {
     host.progress = progress;
     host.currentPage = pageBeingEdited;
     host.pumpMessages = pumpMessages;
+    host.imageViewSize = previewImageSize;
+    host.loadImageFile = loadPreviewImage;
     setRenderHost(host);
 }

@@ -1,5 +1,6 @@
 #include "globe/app/settings_store.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "common/autostart.h"
@@ -7,11 +8,20 @@
 #include "common/registry.h"
 #include "common/win32_handles.h"
 #include "globe/app/app_state.h"
+#include "globe/app/dialog_arithmetic.h"
 #include "globe/app/main_dialog.h"
 #include "globe/engine/view_settings.h"
 
 namespace {
 const char* const kRecordValues[OUTPUT_COUNT] = {"Options0", "Options1"};
+
+// Only an edited registry holds these outside their ranges; the scheduler
+// divides by the interval and the zoom slider cannot show a zoom of 0.
+void keepEditableFieldsInRange(ViewSettings& record) {
+    record.interval = safeInterval(record.interval);
+    if (!(record.zoom >= 0.01)) record.zoom = 0.01;
+    if (record.zoom > 2.0) record.zoom = 2.0;
+}
 }  // namespace
 
 int loadSettings() {
@@ -26,8 +36,10 @@ int loadSettings() {
     for (int output = 0; output < OUTPUT_COUNT; ++output) {
         ViewSettings scratch;
         if (registry::readExactBinary(key.get(), kRecordValues[output], &scratch, sizeof scratch) &&
-            hasKnownLayout(scratch))
+            hasKnownLayout(scratch)) {
+            keepEditableFieldsInRange(scratch);
             app.outputSettings[output] = scratch;
+        }
     }
     for (const ProgramOptionField& option : kProgramOptionFields)
         registry::readExactBinary(key.get(), option.registryName, &(app.options.*option.field), sizeof(std::int32_t));

@@ -1,11 +1,15 @@
 // Draws the program icons and writes them as a Windows .ico with 16, 32 and
 // 48 pixel images in 32-bit colour with alpha.
-//   icon_maker OUT.ico           a sunlit globe (Orbiscape)
-//   icon_maker --plant OUT.ico   a potted plant (LKServer)
+//   icon_maker OUT.ico                  a sunlit globe (Orbiscape)
+//   icon_maker --plant OUT.ico          a potted plant (LKServer)
+//   icon_maker --progress N OUT.ico     Orbiscape's tray disc while a picture
+//                                       renders: N (0..11) twelfths filled
+//                                       clockwise from the top, a start mark
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -152,9 +156,61 @@ std::vector<Bgra> drawPlant(int size) {
     return pixels;
 }
 
-// One 32-bit icon image with alpha; the AND mask marks the fully transparent pixels.
-IconImage iconImage(int size, bool plant) {
-    std::vector<Bgra> pixels = plant ? drawPlant(size) : drawGlobe(size);
+// A disc with twelfths filled clockwise from twelve o'clock, a ring around it
+// and a mark at the start, so that even the empty disc reads as "starting".
+std::vector<Bgra> drawProgressDisc(int size, int twelfths) {
+    const double pi = 3.14159265358979323846;
+    std::vector<Bgra> pixels(static_cast<size_t>(size) * size);
+    const int samples = 4;
+    for (int py = 0; py < size; ++py) {
+        for (int px = 0; px < size; ++px) {
+            double r = 0, g = 0, b = 0, coverage = 0;
+            for (int sy = 0; sy < samples; ++sy) {
+                for (int sx = 0; sx < samples; ++sx) {
+                    double x = ((px + (sx + 0.5) / samples) / size) * 2 - 1;
+                    double y = ((py + (sy + 0.5) / samples) / size) * 2 - 1;
+                    double d = std::sqrt(x * x + y * y);
+                    if (d > 0.94) continue;
+                    // Clockwise angle from the top, 0..2 pi.
+                    double angle = std::atan2(x, -y);
+                    if (angle < 0) angle += 2 * pi;
+                    bool filled = angle < twelfths * (2 * pi / 12);
+                    bool ring = d > 0.80;
+                    bool mark = std::fabs(x) < 0.09 && y < 0 && d > 0.35;
+                    if (ring || mark) {
+                        r += 30;
+                        g += 50;
+                        b += 110;
+                    } else if (filled) {
+                        r += 255;
+                        g += 190;
+                        b += 40;
+                    } else {
+                        r += 225;
+                        g += 235;
+                        b += 250;
+                    }
+                    coverage += 1;
+                }
+            }
+            Bgra& out = pixels[static_cast<size_t>(py) * size + px];
+            if (coverage > 0) {
+                out.r = static_cast<std::uint8_t>(r / coverage);
+                out.g = static_cast<std::uint8_t>(g / coverage);
+                out.b = static_cast<std::uint8_t>(b / coverage);
+            }
+            out.a = static_cast<std::uint8_t>(255 * coverage / (samples * samples));
+        }
+    }
+    return pixels;
+}
+
+// One 32-bit icon image with alpha; the AND mask marks the fully transparent
+// pixels. progress 0..11: the progress disc instead of the globe.
+IconImage iconImage(int size, bool plant, int progress) {
+    std::vector<Bgra> pixels = plant           ? drawPlant(size)
+                               : progress >= 0 ? drawProgressDisc(size, progress)
+                                               : drawGlobe(size);
     IconImage image;
     image.size = size;
     image.bitCount = 32;
@@ -173,13 +229,19 @@ IconImage iconImage(int size, bool plant) {
 
 int main(int argc, char** argv) {
     const bool plant = argc == 3 && std::string(argv[1]) == "--plant";
-    if (argc != 2 && !plant) {
-        std::fprintf(stderr, "usage: icon_maker [--plant] OUT.ico\n");
+    int progress = -1;
+    if (argc == 4 && std::string(argv[1]) == "--progress") {
+        char* end = nullptr;
+        const long step = std::strtol(argv[2], &end, 10);
+        if (*end == '\0' && step >= 0 && step <= 11) progress = static_cast<int>(step);
+    }
+    if (argc != 2 && !plant && progress < 0) {
+        std::fprintf(stderr, "usage: icon_maker [--plant | --progress 0..11] OUT.ico\n");
         return 2;
     }
     const char* path = argv[argc - 1];
     std::vector<IconImage> images;
-    for (int size : {16, 32, 48}) images.push_back(iconImage(size, plant));
+    for (int size : {16, 32, 48}) images.push_back(iconImage(size, plant, progress));
     std::vector<std::uint8_t> file = icoFileBytes(images);
     FILE* out = std::fopen(path, "wb");
     if (!out) {

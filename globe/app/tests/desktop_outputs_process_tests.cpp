@@ -7,12 +7,14 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/registry.h"
 #include "common/stored_handle.h"
 #include "common/win32_handles.h"
 #include "globe/app/app_state.h"
 #include "globe/engine/view_settings.h"
+#include "globe/render/tests/render_fixture.h"
 #include "resources/orbiscape_resource.h"
 #include "testing/bmp_writer.h"
 #include "testing/desktop_settings.h"
@@ -97,6 +99,11 @@ protected:
         RegDeleteKeyA(HKEY_CURRENT_USER, kSettingsKey);
         program = folder.file("Orbiscape.exe");
         ASSERT_TRUE(CopyFileA(windowsPathOf(ORBISCAPE_EXE).c_str(), program.c_str(), FALSE));
+        // The default records' map and its preview map, so that the dialog
+        // finds a complete installation.
+        auto grey = [](int, int) { return std::vector<std::uint8_t>{100, 110, 120}; };
+        folder.write("Photographic (10 km).map", render_testing::colourMap(320, 160, grey));
+        folder.write("Photographic (144 km).map", render_testing::colourMap(300, 150, grey));
         // The module where an installer puts it, so that it has a short path.
         module = windowsFile("Orbiscape.scr");
         placedModule = GetFileAttributesA(module.c_str()) == INVALID_FILE_ATTRIBUTES;

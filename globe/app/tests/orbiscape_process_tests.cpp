@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "common/autostart.h"
 #include "common/registry.h"
@@ -16,6 +17,7 @@
 #include "common/win32_handles.h"
 #include "globe/app/app_state.h"
 #include "globe/engine/view_settings.h"
+#include "globe/render/tests/render_fixture.h"
 #include "resources/orbiscape_resource.h"
 #include "testing/map_package_builder.h"
 #include "testing/temp_folder.h"
@@ -119,6 +121,11 @@ protected:
         DeleteFileA(autostartLinkPath(kProductName).c_str());
         program = folder.file("Orbiscape.exe");
         ASSERT_TRUE(CopyFileA(builtProgramPath().c_str(), program.c_str(), FALSE));
+        // The default records' map and its preview map: without them the
+        // dialog reports a broken installation when it loads its controls.
+        auto grey = [](int, int) { return std::vector<std::uint8_t>{100, 110, 120}; };
+        folder.write("Photographic (10 km).map", render_testing::colourMap(320, 160, grey));
+        folder.write("Photographic (144 km).map", render_testing::colourMap(300, 150, grey));
     }
     void TearDown() override {
         RegDeleteKeyA(HKEY_CURRENT_USER, kSettingsKey);
@@ -268,6 +275,7 @@ TEST(OrbiscapeResources, MessagesAreWordForWord) {
 }
 
 TEST_F(OrbiscapeProcess, PreparesItsMapPackagesAtStart) {
+    DeleteFileA(folder.file("Photographic (144 km).map").c_str());
     folder.write("Photographic (20 km).ocd", testing_support::colourPackage());
     folder.write("Clouds (20 km).map", "made before");
     RunningProgram running(program, "-MINIMIZE", SW_SHOWNORMAL);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "common/autostart.h"
@@ -141,5 +142,26 @@ TEST_F(SettingsStoreTest, TheShortcutFollowsTheActiveOutputs) {
         EXPECT_EQ(saveSettings(), 0);
         EXPECT_EQ(GetFileAttributesA(link.c_str()) != INVALID_FILE_ATTRIBUTES, c.linked)
             << c.wallpaper << c.screenSaver;
+    }
+}
+
+TEST_F(SettingsStoreTest, AnEditedRegistryCannotStallTheSchedulerOrZeroTheZoom) {
+    struct Case {
+        std::int32_t interval;
+        double zoom;
+        std::int32_t loadedInterval;
+        double loadedZoom;
+    };
+    const Case cases[] = {{0, 0.0, 1, 0.01},  {-20, -3.0, 1, 0.01},   {5000, 9.0, 1000, 2.0},
+                          {7, 0.37, 7, 0.37}, {1000, 2.0, 1000, 2.0}, {1, std::nan(""), 1, 0.01}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.interval);
+        ViewSettings record = defaultOutputSettings(OUTPUT_WALLPAPER);
+        record.interval = c.interval;
+        record.zoom = c.zoom;
+        store("Options0", &record, sizeof record);
+        loadSettings();
+        EXPECT_EQ(app.outputSettings[OUTPUT_WALLPAPER].interval, c.loadedInterval);
+        EXPECT_EQ(app.outputSettings[OUTPUT_WALLPAPER].zoom, c.loadedZoom);
     }
 }
