@@ -15,9 +15,9 @@ using FileHandle = std::intptr_t;
 inline constexpr FileHandle kInvalidFile = -1;
 
 enum class OpenMode {
-    Read,              // existing file, read access
-    ReadWriteKeep,     // read and write, created when missing, contents kept
-    CreateTruncate,    // read and write, created or emptied
+    Read,            // existing file, read access
+    ReadWriteKeep,   // read and write, created when missing, contents kept
+    CreateTruncate,  // read and write, created or emptied
 };
 
 FileHandle openFile(const char* path, OpenMode mode);
@@ -82,6 +82,9 @@ bool fileExists(const char* path);
 bool deleteFile(const char* path);
 // Replaces an existing destination.
 bool copyFile(const char* source, const char* destination);
+// Gives a file its final name in one step, replacing an existing destination,
+// so that a reader sees either the old file or the whole new one.
+bool renameFile(const char* source, const char* destination);
 // Seconds since 1970-01-01 UTC of the last write, or -1 when the file is missing.
 std::int64_t lastWriteTime(const char* path);
 // Clears read-only and similar attributes so that the file can be rewritten.

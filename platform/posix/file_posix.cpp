@@ -16,9 +16,15 @@ namespace platform {
 FileHandle openFile(const char* path, OpenMode mode) {
     int flags = O_CLOEXEC;
     switch (mode) {
-        case OpenMode::Read: flags |= O_RDONLY; break;
-        case OpenMode::ReadWriteKeep: flags |= O_RDWR | O_CREAT; break;
-        case OpenMode::CreateTruncate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+        case OpenMode::Read:
+            flags |= O_RDONLY;
+            break;
+        case OpenMode::ReadWriteKeep:
+            flags |= O_RDWR | O_CREAT;
+            break;
+        case OpenMode::CreateTruncate:
+            flags |= O_RDWR | O_CREAT | O_TRUNC;
+            break;
     }
     int fd = ::open(path, flags, 0644);
     if (fd < 0) return kInvalidFile;
@@ -94,7 +100,13 @@ bool fileExists(const char* path) {
     return ::stat(path, &info) == 0 && S_ISREG(info.st_mode);
 }
 
-bool deleteFile(const char* path) { return ::unlink(path) == 0; }
+bool deleteFile(const char* path) {
+    return ::unlink(path) == 0;
+}
+
+bool renameFile(const char* source, const char* destination) {
+    return ::rename(source, destination) == 0;
+}
 
 bool copyFile(const char* source, const char* destination) {
     int in = ::open(source, O_RDONLY | O_CLOEXEC);
@@ -150,7 +162,9 @@ std::vector<std::string> listFolder(const char* folder, const char* pattern) {
     return names;
 }
 
-bool isPathSeparator(char c) { return c == '/' || c == '\\'; }
+bool isPathSeparator(char c) {
+    return c == '/' || c == '\\';
+}
 
 std::string executableFolder() {
     char path[PATH_MAX];

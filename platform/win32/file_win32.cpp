@@ -7,7 +7,9 @@
 namespace platform {
 
 namespace {
-HANDLE toHandle(FileHandle file) { return reinterpret_cast<HANDLE>(file); }
+HANDLE toHandle(FileHandle file) {
+    return reinterpret_cast<HANDLE>(file);
+}
 
 // 100-ns intervals between 1601-01-01 and 1970-01-01.
 constexpr std::int64_t kUnixEpochAsFileTime = 116444736000000000LL;
@@ -67,7 +69,9 @@ std::int32_t writeFile(FileHandle file, const void* source, std::int32_t count) 
     return static_cast<std::int32_t>(put);
 }
 
-bool setEndOfFile(FileHandle file) { return SetEndOfFile(toHandle(file)) != 0; }
+bool setEndOfFile(FileHandle file) {
+    return SetEndOfFile(toHandle(file)) != 0;
+}
 
 std::int64_t fileSize(FileHandle file) {
     LARGE_INTEGER size;
@@ -80,7 +84,13 @@ bool fileExists(const char* path) {
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool deleteFile(const char* path) { return DeleteFileA(path) != 0; }
+bool deleteFile(const char* path) {
+    return DeleteFileA(path) != 0;
+}
+
+bool renameFile(const char* source, const char* destination) {
+    return MoveFileExA(source, destination, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
 
 bool copyFile(const char* source, const char* destination) {
     return CopyFileA(source, destination, FALSE) != 0;
@@ -95,7 +105,9 @@ std::int64_t lastWriteTime(const char* path) {
     return (static_cast<std::int64_t>(ticks.QuadPart) - kUnixEpochAsFileTime) / 10000000;
 }
 
-bool setNormalAttributes(const char* path) { return SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL) != 0; }
+bool setNormalAttributes(const char* path) {
+    return SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL) != 0;
+}
 
 std::vector<std::string> listFolder(const char* folder, const char* pattern) {
     std::vector<std::string> names;
@@ -115,7 +127,9 @@ std::vector<std::string> listFolder(const char* folder, const char* pattern) {
     return names;
 }
 
-bool isPathSeparator(char c) { return c == '\\' || c == '/'; }
+bool isPathSeparator(char c) {
+    return c == '\\' || c == '/';
+}
 
 std::string executableFolder() {
     char path[MAX_PATH];
