@@ -35,12 +35,36 @@ inline int bytesPerMapPixel(std::int32_t mapType) {
 // folder + name + ".map".
 std::string mapFilePath(const std::string& folder, const char* mapName);
 
-// Reads the trailer from the last 12 bytes of a file; false for a missing or
-// too short file.
+// True when a map name can only name a file in the program folder: 1 to 63
+// characters before its NUL within `capacity` bytes, no path separator,
+// drive, "..", wildcard or control character, no Windows device name, and
+// no trailing dot or blank (Windows would drop them and open another file).
+bool isPlainMapName(const char* name, std::size_t capacity);
+
+// True when a trailer describes a map that fits 32-bit file positions:
+// positive width and height, and pixels plus trailer within INT32_MAX bytes.
+bool isSensibleMapTrailer(const MapTrailer& trailer);
+
+// The length of a complete map file with this trailer; the trailer must be
+// sensible.
+std::int64_t mapFileLength(const MapTrailer& trailer);
+
+// Reads the trailer from the last 12 bytes of a file; false for a missing
+// file and for one whose trailer is not sensible or does not agree with the
+// file's length (a map cut short by a kill, or damaged): such a map counts
+// as missing everywhere.
 bool readMapTrailer(const char* path, MapTrailer* trailer);
 
+// A map, preview or cloud map that is all there (readMapTrailer).
+bool isCompleteMapFile(const char* path);
+
+// Where a map is written until it is complete; renamed to `finalPath` then,
+// so that a map file under its own name is always whole.
+std::string temporaryMapPath(const std::string& finalPath);
+
 // Stores the size of the record's day map in `folder` into it and returns
-// the map type; -1 (record unchanged) when the trailer cannot be read.
+// the map type; -1 (record unchanged) when the name is not a plain map name
+// or the map is missing or incomplete.
 int readMapInfo(const std::string& folder, ViewSettings& settings);
 
 // The resolution a map's name gives: the number after its last "(", or 0.

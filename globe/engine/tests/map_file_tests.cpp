@@ -160,3 +160,99 @@ TEST(ProgramFolder, EndsInASeparator) {
     EXPECT_FALSE(programFolderFrom(std::string(300, 'a').c_str(), folder));
     EXPECT_EQ(folder, "Orbiscape.exe" + sep) << "unchanged when too long";
 }
+
+namespace {
+
+std::string withTrailer(std::size_t pixelBytes, std::int32_t type, std::int32_t width, std::int32_t height) {
+    std::string bytes(pixelBytes, '\x40');
+    MapTrailer trailer{type, width, height};
+    bytes.append(reinterpret_cast<const char*>(&trailer), sizeof trailer);
+    return bytes;
+}
+
+}  // namespace
+
+// A map whose trailer does not agree with the file's length is what a kill
+// or a damaged file leaves: it must count as missing, never as a map.
+TEST(MapFile, AMapWhoseTrailerDisagreesWithItsLengthIsMissing) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int mapType;  // what readMapInfo gives; -1 missing
+    };
+    const std::string whole = mapBytes(MAP_TYPE_COLOR, 320, 4);
+    const Case cases[] = {
+        {"a whole colour map", whole, MAP_TYPE_COLOR},
+        {"a whole one-byte map", mapBytes(2, 320, 4), 2},
+        {"one pixel byte missing", withTrailer(320 * 4 * 3 - 1, MAP_TYPE_COLOR, 320, 4), -1},
+        {"one pixel byte too many", withTrailer(320 * 4 * 3 + 1, MAP_TYPE_COLOR, 320, 4), -1},
+        {"cut inside the trailer", whole.substr(0, whole.size() - 5), -1},
+        {"cut before the trailer", whole.substr(0, 320 * 4 * 3), -1},
+        {"a height of -2^31", withTrailer(320 * 4 * 3, MAP_TYPE_COLOR, 60, INT32_MIN), -1},
+        {"a width of -2^31", withTrailer(320 * 4 * 3, MAP_TYPE_COLOR, INT32_MIN, 30), -1},
+        {"a zero height", withTrailer(0, MAP_TYPE_COLOR, 60, 0), -1},
+        {"a product that wraps 32 bits", withTrailer(5400, 2, 65536, 65536), -1},
+        {"a size beyond 32-bit positions", withTrailer(16, 2, INT32_MAX, INT32_MAX), -1},
+        {"zeros", std::string(4096, '\0'), -1},
+        {"an empty file", "", -1},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        folder.write("Photographic (20 km).map", c.bytes);
+        std::string path = folder.file("Photographic (20 km).map");
+        EXPECT_EQ(isCompleteMapFile(path.c_str()), c.mapType != -1) << c.what;
+        ViewSettings settings = defaultOutputSettings(OUTPUT_WALLPAPER);
+        std::strcpy(settings.mapName, "Photographic (20 km)");
+        EXPECT_EQ(readMapInfo(folder.dir(), settings), c.mapType) << c.what;
+        EXPECT_EQ(listDayMaps(folder.dir().c_str()).size(), c.mapType == MAP_TYPE_COLOR ? 1u : 0u) << c.what;
+    }
+}
+
+// Every name that could reach outside the program folder, or open something
+// other than a file in it, is refused before any path is built from it.
+TEST(MapFile, OnlyPlainMapNamesAreAccepted) {
+    struct Case {
+        const char* name;
+        bool plain;
+    };
+    const Case cases[] = {
+        {"Photographic (10 km)", true},
+        {"Scientific (144 km)", true},
+        {"x (1000 km)", true},
+        {"Console (10 km)", true},
+        {"COM (10 km)", true},
+        {"", false},
+        {"../Photographic (10 km)", false},
+        {"..\\Photographic (10 km)", false},
+        {"sub/Photographic (10 km)", false},
+        {"sub\\Photographic (10 km)", false},
+        {"/etc/passwd", false},
+        {"C:Photographic (10 km)", false},
+        {"C:\\Windows\\win.ini", false},
+        {"\\\\server\\share\\map", false},
+        {"a..b (10 km)", false},
+        {"..", false},
+        {".hidden (10 km)", false},
+        {"trailing dot.", false},
+        {"trailing blank ", false},
+        {"wild* (10 km)", false},
+        {"what? (10 km)", false},
+        {"tab\t(10 km)", false},
+        {"CON", false},
+        {"nul (10 km)", false},
+        {"com1.x", false},
+        {"LPT9 (10 km)", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(isPlainMapName(c.name, 64), c.plain) << c.name;
+
+    char unterminated[64];
+    std::memset(unterminated, 'a', sizeof unterminated);
+    EXPECT_FALSE(isPlainMapName(unterminated, sizeof unterminated));
+
+    // Refused even where the path would lead to a real map.
+    TempFolder folder;
+    folder.write("Photographic (20 km).map", mapBytes(MAP_TYPE_COLOR, 1080, 540));
+    ViewSettings settings = defaultOutputSettings(OUTPUT_WALLPAPER);
+    std::strcpy(settings.mapName, "./Photographic (20 km)");
+    EXPECT_EQ(readMapInfo(folder.dir(), settings), -1);
+}
