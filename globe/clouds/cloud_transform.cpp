@@ -8,6 +8,7 @@
 #include "globe/engine/buffered_file.h"
 #include "globe/engine/map_file.h"
 #include "globe/engine/program_folder.h"
+#include "platform/file.h"
 
 namespace {
 constexpr double kPi = 3.141592653589793;
@@ -171,7 +172,8 @@ int repairDateLineSeam(BufferedFile& map, std::int32_t W, std::int32_t H) {
 }
 
 namespace {
-int transform(const std::string& folder, BufferedFile& map, BufferedFile& preview) {
+int transform(const std::string& folder, BufferedFile& map, BufferedFile& preview, const std::string& mapPath,
+              const std::string& previewPath) {
     platform::IndexedImage image;
     if (platform::loadGifFile((folder + kCloudSourceFile).c_str(), &image) != platform::kImageOk)
         return TRANSFORM_BAD_IMAGE;
@@ -181,9 +183,7 @@ int transform(const std::string& folder, BufferedFile& map, BufferedFile& previe
     const std::int32_t W = layout.W, H = layout.H;
     MollweideParams params{0, layout.R, 0, 0};
 
-    char mapPath[kPathCapacity + 32];
-    std::snprintf(mapPath, sizeof mapPath, "%s%s (0 km).%s", folder.c_str(), "Clouds", kMapExtension);
-    if (map.openFile(mapPath, true, kWindow) != 0) return TRANSFORM_MAP_OPEN;
+    if (map.openFile(temporaryMapPath(mapPath).c_str(), true, kWindow) != 0) return TRANSFORM_MAP_OPEN;
     for (std::int32_t j = 0; j < H; ++j) {
         const double lat =
             (static_cast<double>(j) / (H - 1) * 3.141592653589793 - 1.5707963267948966) * 57.29577951308232;
@@ -205,9 +205,7 @@ int transform(const std::string& folder, BufferedFile& map, BufferedFile& previe
     if (result != TRANSFORM_OK) return result;
     if (writeTrailer(map, W, H) != 0) return TRANSFORM_MAP_WRITE;
 
-    char previewPath[kPathCapacity + 32];
-    withMapResolution(mapPath, previewPath, sizeof previewPath, PREVIEW_KM);
-    if (preview.openFile(previewPath, true, kWindow) != 0) return TRANSFORM_PREVIEW_OPEN;
+    if (preview.openFile(temporaryMapPath(previewPath).c_str(), true, kWindow) != 0) return TRANSFORM_PREVIEW_OPEN;
     const std::int32_t K = W / kPreviewMapWidth;
     for (std::int32_t m = 0; m < kPreviewMapHeight; ++m)
         for (std::int32_t n = 0; n < kPreviewMapWidth; ++n) {
@@ -223,10 +221,21 @@ int transform(const std::string& folder, BufferedFile& map, BufferedFile& previe
 
 int transformCloudImage(const std::string& folder) {
     reportStatus("Transforming cloud data", 0);
+    char mapPath[kPathCapacity + 32], previewPath[kPathCapacity + 32];
+    std::snprintf(mapPath, sizeof mapPath, "%s%s (0 km).%s", folder.c_str(), "Clouds", kMapExtension);
+    withMapResolution(mapPath, previewPath, sizeof previewPath, PREVIEW_KM);
+    const std::string temporaryMap = temporaryMapPath(mapPath), temporaryPreview = temporaryMapPath(previewPath);
     BufferedFile map, preview;
-    int result = transform(folder, map, preview);
-    reportStatus(result == TRANSFORM_OK ? "Transformation complete" : "Transformation failed", -1);
+    int result = transform(folder, map, preview, mapPath, previewPath);
     map.closeFile();
     preview.closeFile();
+    // Both maps are written under temporary names and renamed only when
+    // whole, so that a kill never leaves a map that looks finished.
+    if (result == TRANSFORM_OK && !platform::renameFile(temporaryMap.c_str(), mapPath)) result = TRANSFORM_MAP_WRITE;
+    if (result == TRANSFORM_OK && !platform::renameFile(temporaryPreview.c_str(), previewPath))
+        result = TRANSFORM_PREVIEW_WRITE;
+    platform::deleteFile(temporaryMap.c_str());
+    platform::deleteFile(temporaryPreview.c_str());
+    reportStatus(result == TRANSFORM_OK ? "Transformation complete" : "Transformation failed", -1);
     return result;
 }
