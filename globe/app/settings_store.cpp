@@ -8,6 +8,7 @@
 #include "common/win32_handles.h"
 #include "globe/app/app_state.h"
 #include "globe/app/main_dialog.h"
+#include "globe/engine/view_record_check.h"
 #include "globe/engine/view_settings.h"
 
 namespace {
@@ -25,8 +26,10 @@ int loadSettings() {
     if (!registry::openKeyForReading(kSettingsKey, key.receive())) return kErrorSettingsKey;
     for (int output = 0; output < OUTPUT_COUNT; ++output) {
         ViewSettings scratch;
+        // The registry can be edited: a record is clamped into its ranges, or
+        // refused (the defaults stay) when its version or map name is unusable.
         if (registry::readExactBinary(key.get(), kRecordValues[output], &scratch, sizeof scratch) &&
-            hasKnownLayout(scratch))
+            checkViewRecord(scratch) != VIEW_RECORD_REFUSED)
             app.outputSettings[output] = scratch;
     }
     for (const ProgramOptionField& option : kProgramOptionFields)
