@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -97,7 +98,11 @@ int readMapInfo(const std::string& folder, ViewSettings& settings) {
 
 int mapResolutionOf(const char* name) {
     const char* paren = std::strrchr(name, '(');
-    return paren ? std::atoi(paren + 1) : 0;
+    if (!paren) return 0;
+    // strtol reports what atoi would overflow on.
+    errno = 0;
+    long value = std::strtol(paren + 1, nullptr, 10);
+    return errno == ERANGE || value < INT_MIN || value > INT_MAX ? 0 : static_cast<int>(value);
 }
 
 int withMapResolution(const char* name, char* destination, std::size_t destinationSize, int n) {

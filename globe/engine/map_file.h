@@ -67,7 +67,8 @@ std::string temporaryMapPath(const std::string& finalPath);
 // or the map is missing or incomplete.
 int readMapInfo(const std::string& folder, ViewSettings& settings);
 
-// The resolution a map's name gives: the number after its last "(", or 0.
+// The resolution a map's name gives: the number after its last "(", or 0
+// (also for a number beyond an int).
 int mapResolutionOf(const char* name);
 
 // Replaces the number after the last "(" by n: "Clouds (0 km).map" with 144

@@ -81,8 +81,17 @@ TEST(MapFile, MapResolutionOfANameIsTheNumberAfterItsLastParenthesis) {
         const char* name;
         int resolution;
     } cases[] = {
-        {"Photographic (10 km)", 10}, {"Clouds (144 km)", 144}, {"A (2) (5 km)", 5},
-        {"Photographic", 0},          {"Odd (km 10)", 0},       {"", 0},
+        {"Photographic (10 km)", 10},
+        {"Clouds (144 km)", 144},
+        {"A (2) (5 km)", 5},
+        {"Photographic", 0},
+        {"Odd (km 10)", 0},
+        {"", 0},
+        // Beyond an int: no resolution rather than whatever atoi made of it.
+        {"Huge (99999999999999999999 km)", 0},
+        {"Huge (2147483648 km)", 0},
+        {"Negative (-2147483649 km)", 0},
+        {"Largest (2147483647 km)", 2147483647},
     };
     for (const Case& c : cases) EXPECT_EQ(mapResolutionOf(c.name), c.resolution) << c.name;
 }
