@@ -161,7 +161,7 @@ int generate(const std::string& folder, int N, BufferedFile& source, BufferedFil
     // Closed before the rename, so that everything is on disk; the rename
     // makes the map appear whole or not at all.
     temp.closeFile();
-    if (!platform::renameFile(tempPath, finalPath)) return GENERATE_TRAILER_WRITE;
+    if (!replaceMapFile(tempPath, finalPath)) return GENERATE_TRAILER_WRITE;
     return GENERATE_OK;
 }
 }  // namespace

@@ -231,9 +231,8 @@ int transformCloudImage(const std::string& folder) {
     preview.closeFile();
     // Both maps are written under temporary names and renamed only when
     // whole, so that a kill never leaves a map that looks finished.
-    if (result == TRANSFORM_OK && !platform::renameFile(temporaryMap.c_str(), mapPath)) result = TRANSFORM_MAP_WRITE;
-    if (result == TRANSFORM_OK && !platform::renameFile(temporaryPreview.c_str(), previewPath))
-        result = TRANSFORM_PREVIEW_WRITE;
+    if (result == TRANSFORM_OK && !replaceMapFile(temporaryMap, mapPath)) result = TRANSFORM_MAP_WRITE;
+    if (result == TRANSFORM_OK && !replaceMapFile(temporaryPreview, previewPath)) result = TRANSFORM_PREVIEW_WRITE;
     platform::deleteFile(temporaryMap.c_str());
     platform::deleteFile(temporaryPreview.c_str());
     reportStatus(result == TRANSFORM_OK ? "Transformation complete" : "Transformation failed", -1);

@@ -85,6 +85,13 @@ std::string temporaryMapPath(const std::string& finalPath) {
     return finalPath + ".tmp";
 }
 
+bool replaceMapFile(const std::string& temporaryPath, const std::string& finalPath) {
+    bool replaced = platform::renameFile(temporaryPath.c_str(), finalPath.c_str()) ||
+                    platform::copyFile(temporaryPath.c_str(), finalPath.c_str());
+    platform::deleteFile(temporaryPath.c_str());
+    return replaced;
+}
+
 int readMapInfo(const std::string& folder, ViewSettings& settings) {
     char name[sizeof settings.mapName + 1] = {};
     std::memcpy(name, settings.mapName, sizeof settings.mapName);  // a stored name may lack its NUL

@@ -62,6 +62,13 @@ bool isCompleteMapFile(const char* path);
 // so that a map file under its own name is always whole.
 std::string temporaryMapPath(const std::string& finalPath);
 
+// Puts a whole map written under its temporary name in place of `finalPath`
+// in one step. Where a render still reads the old map (Windows refuses to
+// replace a file open without delete sharing) the map is copied over it
+// instead: a copy cut short by a kill is caught by its trailer. The
+// temporary file is gone afterwards; false when neither worked.
+bool replaceMapFile(const std::string& temporaryPath, const std::string& finalPath);
+
 // Stores the size of the record's day map in `folder` into it and returns
 // the map type; -1 (record unchanged) when the name is not a plain map name
 // or the map is missing or incomplete.

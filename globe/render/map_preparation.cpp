@@ -94,7 +94,7 @@ int writePreview(const std::string& mapPath, const MapInformation& info) {
     if (isCompleteMapFile(previewPath)) return PREPARE_OK;
     std::string temporary = temporaryMapPath(previewPath);
     int result = samplePreview(mapPath, temporary.c_str(), info);
-    if (result == PREPARE_OK && !platform::renameFile(temporary.c_str(), previewPath)) result = PREPARE_PREVIEW_WRITE;
+    if (result == PREPARE_OK && !replaceMapFile(temporary, previewPath)) result = PREPARE_PREVIEW_WRITE;
     if (result != PREPARE_OK) platform::deleteFile(temporary.c_str());
     return result;
 }
@@ -121,7 +121,7 @@ int makeMapAndPreview(const std::string& folder, const char* name, const std::st
     int trailer = writeTrailer(map, info, PREPARE_MAP_CUT);
     if (trailer != 0) return trailer < 0 ? PREPARE_MAP_WRITE : trailer;
     map.closeFile();
-    if (!platform::renameFile(temporary.c_str(), mapPath.c_str())) return PREPARE_MAP_WRITE;
+    if (!replaceMapFile(temporary, mapPath)) return PREPARE_MAP_WRITE;
     reportStatus(nullptr, 100);
     return writePreview(mapPath, info);
 }

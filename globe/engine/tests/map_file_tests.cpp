@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "globe/engine/buffered_file.h"
 #include "globe/engine/program_folder.h"
+#include "platform/file.h"
 #include "testing/temp_folder.h"
 
 using testing_support::TempFolder;
@@ -264,4 +266,21 @@ TEST(MapFile, OnlyPlainMapNamesAreAccepted) {
     ViewSettings settings = defaultOutputSettings(OUTPUT_WALLPAPER);
     std::strcpy(settings.mapName, "./Photographic (20 km)");
     EXPECT_EQ(readMapInfo(folder.dir(), settings), -1);
+}
+
+// A render may still read the old map while a new one is put in place (the
+// cloud worker remakes cloud maps at any time): the new map arrives whole
+// all the same, and its temporary file goes.
+TEST(MapFile, AMapStillOpenForReadingIsReplacedAllTheSame) {
+    TempFolder folder;
+    const std::string finalPath = folder.file("Clouds (20 km).map");
+    const std::string temporary = temporaryMapPath(finalPath);
+    folder.write("Clouds (20 km).map", mapBytes(3, 40, 20));
+    folder.write("Clouds (20 km).map.tmp", mapBytes(3, 80, 40));
+    BufferedFile reader;
+    ASSERT_EQ(reader.openFile(finalPath.c_str(), false, 100), 0);
+    EXPECT_TRUE(replaceMapFile(temporary, finalPath));
+    reader.closeFile();
+    EXPECT_EQ(folder.read("Clouds (20 km).map"), mapBytes(3, 80, 40));
+    EXPECT_FALSE(platform::fileExists(temporary.c_str()));
 }
