@@ -13,15 +13,31 @@
 
 namespace fuzz_support {
 
-inline const std::string& scratchFolder(const char* target) {
-    static const std::string folder = [target] {
-        std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                     (std::string(target) + "-" + std::to_string(static_cast<long>(getpid())));
+// Removed with everything in it when the process ends normally.
+class ScratchFolder {
+public:
+    explicit ScratchFolder(const char* target)
+        : path_(std::filesystem::temp_directory_path() /
+                (std::string(target) + "-" + std::to_string(static_cast<long>(getpid())))) {
         std::error_code error;
-        std::filesystem::create_directories(path, error);
-        return path.string() + "/";
-    }();
-    return folder;
+        std::filesystem::create_directories(path_, error);
+    }
+    ~ScratchFolder() {
+        std::error_code error;
+        std::filesystem::remove_all(path_, error);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    std::string withSeparator() const { return path_.string() + "/"; }
+
+private:
+    std::filesystem::path path_;
+};
+
+inline const std::string& scratchFolder(const char* target) {
+    static const ScratchFolder folder(target);
+    static const std::string path = folder.withSeparator();
+    return path;
 }
 
 inline void writeFile(const std::string& path, const void* bytes, std::size_t size) {
