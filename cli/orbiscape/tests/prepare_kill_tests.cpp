@@ -148,3 +148,19 @@ TEST(PrepareKilled, ARenderNeverExitsZeroFromABrokenMap) {
         EXPECT_EQ(platform::fileExists(folder.file("out.bmp").c_str()), c.exitCode == 0);
     }
 }
+
+// A name alone makes no cloud map: a record naming a map that is not there
+// ends with a failure and leaves no cloud map of its resolution behind.
+TEST(PrepareKilled, AMissingDayMapMakesNoCloudMap) {
+    testing_support::TempFolder folder;
+    folder.write("Clouds.int", cloud_testing::standardComposite().gif());
+    for (const char* name : {"x (1000 km)", "Photographic (1 km)"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(waitFor(start({ORBISCAPE_PROGRAM, "render", "--dir", folder.dir(), "--map", name, "--size", "64x32",
+                                 "-o", folder.file("out.bmp")})),
+                  1);
+        EXPECT_FALSE(platform::fileExists(
+            folder.file(std::string("Clouds (") + (name[0] == 'x' ? "1000" : "1") + " km).map").c_str()));
+        EXPECT_FALSE(platform::fileExists(folder.file("out.bmp").c_str()));
+    }
+}
