@@ -67,7 +67,9 @@ int findCities(const CityTableFiles& tables, const char* pattern) {
          result = nextRecordLine(cities, line)) {
         std::uint32_t number = fieldInt(line, 0);
         const char* name = fieldText(line, 1);
-        if (number == kFieldMissing || !name || lowered(name).find(wanted) == std::string::npos) continue;
+        if (!isUsableCityLine(line) || number == kFieldMissing || !name ||
+            lowered(name).find(wanted) == std::string::npos)
+            continue;
         char city[kLineCapacity], country[kLineCapacity];
         const char* countryName = nullptr;
         if (findCity(tables, static_cast<std::uint16_t>(number), city, country) == 0)

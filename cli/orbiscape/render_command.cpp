@@ -20,6 +20,7 @@
 #include "globe/engine/program_folder.h"
 #include "globe/engine/random_table.h"
 #include "globe/engine/render_record.h"
+#include "globe/engine/view_record_check.h"
 #include "globe/render/frame_composer.h"
 #include "globe/render/map_preparation.h"
 #include "globe/render/render_context.h"
@@ -133,8 +134,7 @@ bool loadSettingsFile(const char* path, ViewSettings& s) {
     bool ok = platform::fileSize(file) == static_cast<std::int64_t>(sizeof loaded) &&
               platform::readFile(file, &loaded, sizeof loaded) == static_cast<std::int32_t>(sizeof loaded);
     platform::closeFile(file);
-    if (!ok || !hasKnownLayout(loaded)) return false;
-    loaded.mapName[sizeof loaded.mapName - 1] = '\0';
+    if (!ok || checkViewRecord(loaded) == VIEW_RECORD_REFUSED) return false;
     s = loaded;
     return true;
 }
@@ -164,7 +164,7 @@ bool applyRenderOption(const char* option, const char* value, RenderRequest& req
     else if (std::strcmp(option, "--time") == 0)
         ok = parseUtcTime(value, request.seconds);
     else if (std::strcmp(option, "--map") == 0) {
-        ok = std::strlen(value) < sizeof s.mapName && std::strchr(value, '(') != nullptr;
+        ok = isPlainMapName(value, sizeof s.mapName) && std::strchr(value, '(') != nullptr;
         if (ok) std::strcpy(s.mapName, value);
     } else if (std::strcmp(option, "--day") == 0)
         ok = parseSwitch(value, s.dayView);
@@ -204,7 +204,7 @@ bool applyRenderOption(const char* option, const char* value, RenderRequest& req
         ok = parseCities(value, s);
     else if (std::strcmp(option, "--settings") == 0) {
         if (!loadSettingsFile(value, s)) {
-            usageError("render", "%s is not a 1240-byte view record of a known version", value);
+            usageError("render", "%s is not a 1240-byte view record of a known version with a plain map name", value);
             return false;
         }
     } else
@@ -272,7 +272,8 @@ bool prepareMapsOf(const RenderContext& context, const ViewSettings& record) {
     if (paren != std::string::npos) urban = "Urban" + day.substr(paren);
     for (const std::string& name : {day, urban}) {
         std::string package = context.programFolder + name + "." + kPackageExtension;
-        if (platform::fileExists(mapFilePath(context.programFolder, name.c_str()).c_str()) ||
+        // A map cut short by a kill counts as missing and is unpacked again.
+        if (isCompleteMapFile(mapFilePath(context.programFolder, name.c_str()).c_str()) ||
             !platform::fileExists(package.c_str()))
             continue;
         std::fprintf(stderr, "unpacking %s\n", name.c_str());
@@ -287,8 +288,10 @@ bool prepareMapsOf(const RenderContext& context, const ViewSettings& record) {
 }
 
 // Makes the cloud map of the record's resolution when it is missing; says so
-// when the picture will have no clouds.
+// when the picture will have no clouds. Only a day map that is there gives a
+// resolution: a name alone must not make a cloud map of any size.
 void prepareCloudMap(const RenderContext& context, const ViewSettings& record) {
+    if (!isCompleteMapFile(mapFilePath(context.programFolder, record.mapName).c_str())) return;
     int resolution = mapResolutionOf(record.mapName);
     if (makeCloudMap(context.programFolder, resolution, context.now)) return;
     std::fprintf(stderr,
@@ -320,6 +323,10 @@ int renderCommand(int argc, char** argv) {
     bool helpShown = false;
     int code = readOptions(argc, argv, request, helpShown);
     if (code != kExitSuccess || helpShown) return code;
+    // The options are checked one by one; the record they make is checked
+    // as a whole, as every record from outside is.
+    if (checkViewRecord(request.record) == VIEW_RECORD_REFUSED)
+        return usageError("render", "the map name \"%s\" is not a plain map name", request.record.mapName);
     const char* folder = request.folder ? request.folder : defaultFolder();
     RenderContext context;
     if (!useDataFolder("render", folder, context.programFolder)) return kExitUsage;

@@ -10,6 +10,7 @@
 #include "globe/app/app_state.h"
 #include "globe/app/dialog_arithmetic.h"
 #include "globe/app/main_dialog.h"
+#include "globe/engine/view_record_check.h"
 #include "globe/engine/view_settings.h"
 
 namespace {
@@ -35,8 +36,10 @@ int loadSettings() {
     if (!registry::openKeyForReading(kSettingsKey, key.receive())) return kErrorSettingsKey;
     for (int output = 0; output < OUTPUT_COUNT; ++output) {
         ViewSettings scratch;
+        // The registry can be edited: a record is clamped into its ranges, or
+        // refused (the defaults stay) when its version or map name is unusable.
         if (registry::readExactBinary(key.get(), kRecordValues[output], &scratch, sizeof scratch) &&
-            hasKnownLayout(scratch)) {
+            checkViewRecord(scratch) != VIEW_RECORD_REFUSED) {
             keepEditableFieldsInRange(scratch);
             app.outputSettings[output] = scratch;
         }

@@ -1,9 +1,11 @@
 #include "globe/cities/city_database.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
+#include "base/numeric_limits.h"
 #include "globe/cities/dst_rules.h"
 #include "globe/engine/utc_time.h"
 #include "globe/engine/view_settings.h"
@@ -19,15 +21,41 @@ int compareNoCase(const char* a, const char* b) {
     }
 }
 
-// A line's field as a 16-bit number, or false when the field is missing.
+constexpr std::int64_t kLargestNumber = 0xFFFF;
+constexpr double kLargestOffsetHours = 24.0;
+
+// A line's field as a 16-bit number, or false when the field is missing or
+// does not fit 16 bits (it is not cut to them).
 bool field16(const char* line, int k, std::uint16_t& value) {
-    std::uint32_t v = fieldInt(line, k);
-    if (v == kFieldMissing) return false;
+    std::int64_t v = 0;
+    if (!fieldIntInRange(line, k, 0, kLargestNumber, v)) return false;
     value = static_cast<std::uint16_t>(v);
     return true;
 }
 
+bool optionalInt(const char* line, int k, std::int64_t low, std::int64_t high) {
+    std::int64_t value = 0;
+    return !fieldText(line, k) || fieldIntInRange(line, k, low, high, value);
+}
+
+bool optionalReal(const char* line, int k, double low, double high) {
+    double value = 0;
+    return !fieldText(line, k) || fieldRealInRange(line, k, low, high, value);
+}
+
 }  // namespace
+
+bool isUsableCityLine(const char* line) {
+    std::uint16_t number = 0;
+    return field16(line, 0, number) && optionalInt(line, 2, 0, kLargestNumber) && optionalReal(line, 3, -180, 180) &&
+           optionalReal(line, 4, -90, 90);
+}
+
+bool isUsableCountryLine(const char* line) {
+    std::uint16_t number = 0;
+    return field16(line, 0, number) && optionalReal(line, 2, -kLargestOffsetHours, kLargestOffsetHours) &&
+           optionalInt(line, 3, 0, INT32_MAX);
+}
 
 CityTableFiles cityTablesIn(const std::string& programFolder) {
     return CityTableFiles{programFolder + "Countries.txt", programFolder + "Cities.txt", programFolder + "Cities.dat"};
@@ -38,14 +66,15 @@ int findCity(const CityTableFiles& tables, std::uint16_t number, char* cityLine,
     int result = loadTextTable(cities, tables.cities.c_str(), tables.cityData.c_str(), cityLine);
     std::uint16_t value = 0;
     // Lines without a number are never a match, whatever their missing value reads as.
-    while (result == 0 && !(field16(cityLine, 0, value) && value == number)) result = nextRecordLine(cities, cityLine);
+    while (result == 0 && !(isUsableCityLine(cityLine) && field16(cityLine, 0, value) && value == number))
+        result = nextRecordLine(cities, cityLine);
     if (result != 0 || !countryLine) return result;
 
     std::uint16_t country = 0;
     if (!field16(cityLine, 2, country)) return -1;
     TextTable countries;
     result = loadTextTable(countries, tables.countries.c_str(), nullptr, countryLine);
-    while (result == 0 && !(field16(countryLine, 0, value) && value == country))
+    while (result == 0 && !(isUsableCountryLine(countryLine) && field16(countryLine, 0, value) && value == country))
         result = nextRecordLine(countries, countryLine);
     return result;
 }
@@ -60,12 +89,14 @@ int formatCityLabelAt(const CityTableFiles& tables, std::uint16_t number, char* 
     bool named = (flags & CITY_LABEL_WITH_NAME) && name;
     if (named) std::snprintf(out, kCityLabelCapacity, "%s", name);
     if (flags & CITY_LABEL_WITH_TIME) {
+        // findCity gives only usable lines: the offset is a number of hours
+        // in range, or missing (-1.0).
         double offset = fieldReal(country, 2);
         std::uint32_t flag = fieldInt(country, 3);
         const char* start = fieldText(country, 4);
         const char* end = fieldText(country, 5);
         if (flag != kFieldMissing && flag != 0 && start && end && isDstActiveAt(start, end, now)) offset += 1.0;
-        std::int64_t local = now + static_cast<std::int64_t>(std::trunc(offset * 60.0)) * 60;
+        std::int64_t local = now + std::int64_t{truncateSaturated(offset * 60.0)} * 60;
         CalendarTime t = utcCalendarTime(local);
         std::size_t length = std::strlen(out);
         std::snprintf(out + length, kCityLabelCapacity - length, "%s%02d:%02d", named ? "\n" : "", t.hour, t.minute);
@@ -97,7 +128,7 @@ void fillCountryList(const CityTableFiles& tables, CityList& list) {
          result = nextRecordLine(countries, line)) {
         std::uint16_t number = 0;
         const char* name = fieldText(line, 1);
-        if (!field16(line, 0, number) || number == 0xFFFF || !name) continue;
+        if (!isUsableCountryLine(line) || !field16(line, 0, number) || number == 0xFFFF || !name) continue;
         // Exact names: a prefix search would fold "Niger" into "Nigeria".
         int index = list.findExact(name);
         if (index < 0) index = list.add(name, 0x0000FFFFu);
@@ -117,7 +148,7 @@ void fillCityList(const CityTableFiles& tables, CityList& list, std::uint16_t lo
          result = nextRecordLine(cities, line)) {
         std::uint16_t number = 0, country = 0;
         const char* name = fieldText(line, 1);
-        if (!field16(line, 0, number) || !name || !field16(line, 2, country)) continue;
+        if (!isUsableCityLine(line) || !field16(line, 0, number) || !name || !field16(line, 2, country)) continue;
         if (country < lo || country > hi || list.findExact(name) >= 0) continue;
         list.add(name, number);
     }

@@ -20,6 +20,14 @@ CityTableFiles cityTablesIn(const std::string& programFolder);
 
 // 0 when found: the city's line and, when countryLine is given, its
 // country's line. Otherwise the last reading code (-1 when not found).
+// A line of a table is used only when every number it holds lies in its
+// range: numbers 0..65535, a UTC offset of -24..24 hours, a daylight-saving
+// flag 0..2147483647, a longitude of -180..180 and a latitude of -90..90
+// degrees. Fields after the first are checked when present. Any other line
+// is skipped as if it were not there.
+bool isUsableCityLine(const char* line);
+bool isUsableCountryLine(const char* line);
+
 int findCity(const CityTableFiles& tables, std::uint16_t number, char* cityLine, char* countryLine = nullptr);
 
 enum CityLabelFlags : unsigned { CITY_LABEL_WITH_NAME = 1, CITY_LABEL_WITH_TIME = 2 };

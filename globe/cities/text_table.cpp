@@ -1,5 +1,6 @@
 #include "globe/cities/text_table.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -129,4 +130,26 @@ double fieldReal(const char* line, int k) {
 
 const char* fieldText(const char* line, int k) {
     return fieldStart(line, k);
+}
+
+bool fieldIntInRange(const char* line, int k, std::int64_t low, std::int64_t high, std::int64_t& value) {
+    const char* text = fieldStart(line, k);
+    if (!text) return false;
+    char* end = nullptr;
+    errno = 0;
+    long long parsed = std::strtoll(text, &end, 10);
+    if (end == text || errno == ERANGE || parsed < low || parsed > high) return false;
+    value = parsed;
+    return true;
+}
+
+bool fieldRealInRange(const char* line, int k, double low, double high, double& value) {
+    const char* text = fieldStart(line, k);
+    if (!text) return false;
+    char* end = nullptr;
+    double parsed = std::strtod(text, &end);
+    // The comparisons are false for NaN, and an infinity is out of any range.
+    if (end == text || !(parsed >= low && parsed <= high)) return false;
+    value = parsed;
+    return true;
 }

@@ -37,6 +37,14 @@ std::uint32_t fieldInt(const char* line, int k);
 double fieldReal(const char* line, int k);
 const char* fieldText(const char* line, int k);
 
+// Field k as a number within low..high (leading blanks allowed, reading
+// stops at the first character that does not fit, as strtol and strtod do).
+// False, with value untouched, for a missing field, one without digits, a
+// value outside the range or beyond what the type holds, and for NaN or an
+// infinity: a table line with such a field is skipped, never converted.
+bool fieldIntInRange(const char* line, int k, std::int64_t low, std::int64_t high, std::int64_t& value);
+bool fieldRealInRange(const char* line, int k, double low, double high, double& value);
+
 // The same operation scrambles and unscrambles: byte i of n is XORed with
 // the low byte of i * (n - i) + kCityDataKey.
 inline constexpr std::uint8_t kCityDataKey = 0xA7;

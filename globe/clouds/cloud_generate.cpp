@@ -158,9 +158,10 @@ int generate(const std::string& folder, int N, BufferedFile& source, BufferedFil
     if (temp.writeAt(Wo * Ho, &out, sizeof out) != 0 ||
         temp.truncateAt(Wo * Ho + static_cast<std::int32_t>(sizeof out)) != 0)
         return GENERATE_TRAILER_WRITE;
-    // Everything must be on disk before the copy reads the file.
+    // Closed before the rename, so that everything is on disk; the rename
+    // makes the map appear whole or not at all.
     temp.closeFile();
-    platform::copyFile(tempPath, finalPath);
+    if (!replaceMapFile(tempPath, finalPath)) return GENERATE_TRAILER_WRITE;
     return GENERATE_OK;
 }
 }  // namespace

@@ -12,7 +12,8 @@ std::string cloudMapPath(const std::string& folder, int resolution) {
 bool makeCloudMap(const std::string& folder, int resolution, std::int64_t now) {
     if (resolution < 1) return false;
     std::string cloudMap = cloudMapPath(folder, resolution);
-    if (platform::fileExists(cloudMap.c_str())) return true;
+    // A cloud map cut short by a kill, or damaged, is made again.
+    if (isCompleteMapFile(cloudMap.c_str())) return true;
     std::string source = folder + kCloudSourceFile;
     if (!platform::fileExists(source.c_str())) platform::copyFile((folder + kBuiltInCloudFile).c_str(), source.c_str());
     if (platform::fileExists(source.c_str()) && transformCloudImage(folder) == TRANSFORM_OK &&

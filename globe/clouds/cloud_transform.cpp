@@ -9,6 +9,7 @@
 #include "globe/engine/buffered_file.h"
 #include "globe/engine/map_file.h"
 #include "globe/engine/program_folder.h"
+#include "platform/file.h"
 
 namespace {
 constexpr double kPi = 3.141592653589793;
@@ -190,7 +191,8 @@ int repairDateLineSeam(BufferedFile& map, std::int32_t W, std::int32_t H) {
 }
 
 namespace {
-int transform(const std::string& folder, BufferedFile& map, BufferedFile& preview) {
+int transform(const std::string& folder, BufferedFile& map, BufferedFile& preview, const std::string& mapPath,
+              const std::string& previewPath) {
     platform::IndexedImage image;
     if (platform::loadGifFile((folder + kCloudSourceFile).c_str(), &image) != platform::kImageOk)
         return TRANSFORM_BAD_IMAGE;
@@ -199,9 +201,7 @@ int transform(const std::string& folder, BufferedFile& map, BufferedFile& previe
     if (result != TRANSFORM_OK) return result;
     const std::int32_t W = layout.W, H = layout.H;
 
-    char mapPath[kPathCapacity + 32];
-    std::snprintf(mapPath, sizeof mapPath, "%s%s (0 km).%s", folder.c_str(), "Clouds", kMapExtension);
-    if (map.openFile(mapPath, true, kWindow) != 0) return TRANSFORM_MAP_OPEN;
+    if (map.openFile(temporaryMapPath(mapPath).c_str(), true, kWindow) != 0) return TRANSFORM_MAP_OPEN;
     std::vector<std::uint8_t> row(static_cast<std::size_t>(W));
     for (std::int32_t j = 0; j < H; ++j) {
         projectCompositeRow(image, layout, j, row.data());
@@ -213,9 +213,7 @@ int transform(const std::string& folder, BufferedFile& map, BufferedFile& previe
     if (result != TRANSFORM_OK) return result;
     if (writeTrailer(map, W, H) != 0) return TRANSFORM_MAP_WRITE;
 
-    char previewPath[kPathCapacity + 32];
-    withMapResolution(mapPath, previewPath, sizeof previewPath, PREVIEW_KM);
-    if (preview.openFile(previewPath, true, kWindow) != 0) return TRANSFORM_PREVIEW_OPEN;
+    if (preview.openFile(temporaryMapPath(previewPath).c_str(), true, kWindow) != 0) return TRANSFORM_PREVIEW_OPEN;
     const std::int32_t K = W / kPreviewMapWidth;
     for (std::int32_t m = 0; m < kPreviewMapHeight; ++m)
         for (std::int32_t n = 0; n < kPreviewMapWidth; ++n) {
@@ -231,10 +229,20 @@ int transform(const std::string& folder, BufferedFile& map, BufferedFile& previe
 
 int transformCloudImage(const std::string& folder) {
     reportStatus("Transforming cloud data", 0);
+    char mapPath[kPathCapacity + 32], previewPath[kPathCapacity + 32];
+    std::snprintf(mapPath, sizeof mapPath, "%s%s (0 km).%s", folder.c_str(), "Clouds", kMapExtension);
+    withMapResolution(mapPath, previewPath, sizeof previewPath, PREVIEW_KM);
+    const std::string temporaryMap = temporaryMapPath(mapPath), temporaryPreview = temporaryMapPath(previewPath);
     BufferedFile map, preview;
-    int result = transform(folder, map, preview);
-    reportStatus(result == TRANSFORM_OK ? "Transformation complete" : "Transformation failed", -1);
+    int result = transform(folder, map, preview, mapPath, previewPath);
     map.closeFile();
     preview.closeFile();
+    // Both maps are written under temporary names and renamed only when
+    // whole, so that a kill never leaves a map that looks finished.
+    if (result == TRANSFORM_OK && !replaceMapFile(temporaryMap, mapPath)) result = TRANSFORM_MAP_WRITE;
+    if (result == TRANSFORM_OK && !replaceMapFile(temporaryPreview, previewPath)) result = TRANSFORM_PREVIEW_WRITE;
+    platform::deleteFile(temporaryMap.c_str());
+    platform::deleteFile(temporaryPreview.c_str());
+    reportStatus(result == TRANSFORM_OK ? "Transformation complete" : "Transformation failed", -1);
     return result;
 }

@@ -1,10 +1,13 @@
 #include "globe/engine/map_file.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 
+#include "base/numeric_limits.h"
 #include "globe/engine/buffered_file.h"
 #include "platform/file.h"
 
@@ -23,17 +26,76 @@ std::string mapFilePath(const std::string& folder, const char* mapName) {
     return folder + mapName + "." + kMapExtension;
 }
 
+bool isPlainMapName(const char* name, std::size_t capacity) {
+    std::size_t length = 0;
+    while (length < capacity && name[length]) ++length;
+    if (length == 0 || length == capacity) return false;
+    for (std::size_t i = 0; i < length; ++i) {
+        unsigned char c = static_cast<unsigned char>(name[i]);
+        if (c < 0x20 || c == 0x7F || std::strchr("/\\:*?\"<>|", c)) return false;
+        if (c == '.' && i + 1 < length && name[i + 1] == '.') return false;
+    }
+    if (name[0] == '.' || name[length - 1] == '.' || name[length - 1] == ' ') return false;
+    // Windows opens a device for these names whatever follows a dot or blank.
+    std::size_t stem = 0;
+    while (stem < length && name[stem] != '.' && name[stem] != ' ') ++stem;
+    char upper[5] = {};
+    if (stem == 3 || stem == 4) {
+        for (std::size_t i = 0; i < stem; ++i)
+            upper[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[i])));
+        for (const char* device : {"CON", "PRN", "AUX", "NUL"})
+            if (std::strcmp(upper, device) == 0) return false;
+        if (stem == 4 && (std::strncmp(upper, "COM", 3) == 0 || std::strncmp(upper, "LPT", 3) == 0) &&
+            upper[3] >= '0' && upper[3] <= '9')
+            return false;
+    }
+    return true;
+}
+
+bool isSensibleMapTrailer(const MapTrailer& trailer) {
+    if (trailer.width <= 0 || trailer.height <= 0) return false;
+    std::int64_t pixels = static_cast<std::int64_t>(trailer.width) * trailer.height;
+    return pixels <=
+           (kLargestFilePosition - static_cast<std::int64_t>(sizeof(MapTrailer))) / bytesPerMapPixel(trailer.mapType);
+}
+
+std::int64_t mapFileLength(const MapTrailer& trailer) {
+    return static_cast<std::int64_t>(trailer.width) * trailer.height * bytesPerMapPixel(trailer.mapType) +
+           static_cast<std::int64_t>(sizeof(MapTrailer));
+}
+
 bool readMapTrailer(const char* path, MapTrailer* trailer) {
     BufferedFile file;
     if (file.openFile(path, false, kTrailerWindow) != 0) return false;
     std::int64_t size = file.fileSize();
-    if (size < static_cast<std::int64_t>(sizeof(MapTrailer)) || size > INT32_MAX) return false;
-    return file.readAt(static_cast<std::int32_t>(size - sizeof(MapTrailer)), trailer, sizeof(MapTrailer)) == 0;
+    if (size < static_cast<std::int64_t>(sizeof(MapTrailer)) || size > kLargestFilePosition) return false;
+    MapTrailer read;
+    if (file.readAt(static_cast<std::int32_t>(size - sizeof(MapTrailer)), &read, sizeof read) != 0) return false;
+    if (!isSensibleMapTrailer(read) || mapFileLength(read) != size) return false;
+    *trailer = read;
+    return true;
+}
+
+bool isCompleteMapFile(const char* path) {
+    MapTrailer trailer;
+    return readMapTrailer(path, &trailer);
+}
+
+std::string temporaryMapPath(const std::string& finalPath) {
+    return finalPath + ".tmp";
+}
+
+bool replaceMapFile(const std::string& temporaryPath, const std::string& finalPath) {
+    bool replaced = platform::replaceFile(temporaryPath.c_str(), finalPath.c_str()) ||
+                    platform::copyFile(temporaryPath.c_str(), finalPath.c_str());
+    platform::deleteFile(temporaryPath.c_str());
+    return replaced;
 }
 
 int readMapInfo(const std::string& folder, ViewSettings& settings) {
     char name[sizeof settings.mapName + 1] = {};
     std::memcpy(name, settings.mapName, sizeof settings.mapName);  // a stored name may lack its NUL
+    if (!isPlainMapName(name, sizeof settings.mapName)) return -1;
     MapTrailer trailer;
     if (!readMapTrailer(mapFilePath(folder, name).c_str(), &trailer)) return -1;
     settings.mapWidth = trailer.width;
@@ -43,7 +105,11 @@ int readMapInfo(const std::string& folder, ViewSettings& settings) {
 
 int mapResolutionOf(const char* name) {
     const char* paren = std::strrchr(name, '(');
-    return paren ? std::atoi(paren + 1) : 0;
+    if (!paren) return 0;
+    // strtol reports what atoi would overflow on.
+    errno = 0;
+    long value = std::strtol(paren + 1, nullptr, 10);
+    return errno == ERANGE || value < INT_MIN || value > INT_MAX ? 0 : static_cast<int>(value);
 }
 
 int withMapResolution(const char* name, char* destination, std::size_t destinationSize, int n) {

@@ -35,15 +35,47 @@ inline int bytesPerMapPixel(std::int32_t mapType) {
 // folder + name + ".map".
 std::string mapFilePath(const std::string& folder, const char* mapName);
 
-// Reads the trailer from the last 12 bytes of a file; false for a missing or
-// too short file.
+// True when a map name can only name a file in the program folder: 1 to 63
+// characters before its NUL within `capacity` bytes, no path separator,
+// drive, "..", wildcard or control character, no Windows device name, and
+// no trailing dot or blank (Windows would drop them and open another file).
+bool isPlainMapName(const char* name, std::size_t capacity);
+
+// True when a trailer describes a map that fits 32-bit file positions:
+// positive width and height, and pixels plus trailer within INT32_MAX bytes.
+bool isSensibleMapTrailer(const MapTrailer& trailer);
+
+// The length of a complete map file with this trailer; the trailer must be
+// sensible.
+std::int64_t mapFileLength(const MapTrailer& trailer);
+
+// Reads the trailer from the last 12 bytes of a file; false for a missing
+// file and for one whose trailer is not sensible or does not agree with the
+// file's length (a map cut short by a kill, or damaged): such a map counts
+// as missing everywhere.
 bool readMapTrailer(const char* path, MapTrailer* trailer);
 
+// A map, preview or cloud map that is all there (readMapTrailer).
+bool isCompleteMapFile(const char* path);
+
+// Where a map is written until it is complete; renamed to `finalPath` then,
+// so that a map file under its own name is always whole.
+std::string temporaryMapPath(const std::string& finalPath);
+
+// Puts a whole map written under its temporary name in place of `finalPath`
+// in one step. Where a render still reads the old map (Windows refuses to
+// replace a file open without delete sharing) the map is copied over it
+// instead: a copy cut short by a kill is caught by its trailer. The
+// temporary file is gone afterwards; false when neither worked.
+bool replaceMapFile(const std::string& temporaryPath, const std::string& finalPath);
+
 // Stores the size of the record's day map in `folder` into it and returns
-// the map type; -1 (record unchanged) when the trailer cannot be read.
+// the map type; -1 (record unchanged) when the name is not a plain map name
+// or the map is missing or incomplete.
 int readMapInfo(const std::string& folder, ViewSettings& settings);
 
-// The resolution a map's name gives: the number after its last "(", or 0.
+// The resolution a map's name gives: the number after its last "(", or 0
+// (also for a number beyond an int).
 int mapResolutionOf(const char* name);
 
 // Replaces the number after the last "(" by n: "Clouds (0 km).map" with 144

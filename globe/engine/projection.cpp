@@ -7,7 +7,8 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 
 MapAngles anglesOfMapPixel(std::int32_t x, std::int32_t y, std::int32_t mapWidth, std::int32_t mapHeight) {
-    return MapAngles{x * 2 * kPi / mapWidth - kPi, kPi / 2 - y * kPi / mapHeight};
+    // In doubles from the start: 2x may not fit 32 bits.
+    return MapAngles{double(x) * 2 * kPi / mapWidth - kPi, kPi / 2 - double(y) * kPi / mapHeight};
 }
 
 // The map wraps around horizontally. Nearly every column is inside already:

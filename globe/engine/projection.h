@@ -6,18 +6,14 @@
 #include <cmath>
 #include <cstdint>
 
+#include "base/numeric_limits.h"
 #include "globe/engine/view_settings.h"
 
-// Every float-to-integer conversion of the geometry truncates toward zero.
-// Values a record from a preset file can push out of range saturate well
-// inside 32 bits instead (so that sums of two coordinates cannot overflow);
-// a non-number becomes 0.
-inline constexpr double kCoordinateLimit = 1 << 30;
+// Every float-to-integer conversion of the geometry truncates toward zero and
+// saturates like any other number from a record (base/numeric_limits.h): a
+// preset file can push values out of range.
 inline std::int32_t truncateToInt(double value) {
-    if (value >= kCoordinateLimit) return static_cast<std::int32_t>(kCoordinateLimit);
-    if (value <= -kCoordinateLimit) return -static_cast<std::int32_t>(kCoordinateLimit);
-    if (!(value == value)) return 0;
-    return static_cast<std::int32_t>(value);
+    return truncateSaturated(value);
 }
 
 struct MapAngles {

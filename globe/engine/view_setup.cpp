@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "base/numeric_limits.h"
 #include "globe/engine/astronomy.h"
 #include "globe/engine/camera_path.h"
 #include "platform/clock.h"
@@ -13,11 +14,17 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
+// Sums and differences of coordinates are taken in doubles (exact for any
+// two 32-bit values) and saturated back, so that no record and no map size
+// can overflow them.
+std::int32_t sumSaturated(double a, double b) {
+    return truncateSaturated(a + b);
+}
 std::int32_t rectWidth(const PixelRect& rect) {
-    return rect.right - rect.left + 1;
+    return truncateSaturated(double(rect.right) - rect.left + 1);
 }
 std::int32_t rectHeight(const PixelRect& rect) {
-    return rect.bottom - rect.top + 1;
+    return truncateSaturated(double(rect.bottom) - rect.top + 1);
 }
 
 // The centre the view mode asks for; the camera path's zoom is the caller's.
@@ -41,12 +48,12 @@ MapAngles viewModeCentre(const ViewSettings& s) {
 // Moves the span low..high (map pixels) so that `centre` lies at least
 // `margin` inside it, one edge after the other.
 void keepInside(double centre, std::int32_t margin, std::int32_t& low, std::int32_t& high) {
-    if (centre < low + margin) {
-        high -= truncateToInt(low + margin - centre);
+    if (centre < double(low) + margin) {
+        high = sumSaturated(high, -truncateToInt(double(low) + margin - centre));
         low = truncateToInt(centre - margin);
     }
-    if (centre > high - margin) {
-        low += truncateToInt(centre - high + margin);
+    if (centre > double(high) - margin) {
+        low = sumSaturated(low, truncateToInt(centre - high + margin));
         high = truncateToInt(centre + margin);
     }
 }
@@ -85,7 +92,8 @@ void setupFlatMap(ViewSettings& s) {
     } else {
         MapAngles centre = viewModeCentre(s);
         MapPixel c = anglesToMap(centre.longitude, centre.latitude, s);
-        map = PixelRect{c.x - halfWidth, c.y - halfHeight, c.x + halfWidth - 1, c.y + halfHeight - 1};
+        map = PixelRect{sumSaturated(c.x, -halfWidth), sumSaturated(c.y, -halfHeight),
+                        sumSaturated(c.x, halfWidth - 1.0), sumSaturated(c.y, halfHeight - 1.0)};
     }
 
     if (s.keepViewpointOnScreen) {
@@ -97,12 +105,12 @@ void setupFlatMap(ViewSettings& s) {
     }
     // Vertically the map ends; horizontally pixelToMap wraps it around.
     if (map.top < 0) {
-        map.bottom -= map.top;
+        map.bottom = sumSaturated(map.bottom, -double(map.top));
         map.top = 0;
     }
     if (map.bottom > h) {
-        map.top += h - map.bottom;
-        map.bottom = h - 1;
+        map.top = sumSaturated(map.top, double(h) - map.bottom);
+        map.bottom = sumSaturated(h, -1);
     }
 
     // Letter-box the map inside the screen area; it is never stretched.
@@ -112,12 +120,12 @@ void setupFlatMap(ViewSettings& s) {
     double screenAspect = double(sw) / sh;
     if (mapAspect > screenAspect) {
         std::int32_t shownHeight = truncateToInt(sh / (mapAspect / screenAspect));
-        screen.top = (sh - shownHeight) / 2 + screen.top;
-        screen.bottom = screen.top + shownHeight;
+        screen.top = sumSaturated(truncateToInt((double(sh) - shownHeight) / 2), screen.top);
+        screen.bottom = sumSaturated(screen.top, shownHeight);
     } else if (mapAspect < screenAspect) {
         std::int32_t shownWidth = truncateToInt(sw * (mapAspect / screenAspect));
-        screen.left = (sw - shownWidth) / 2 + screen.left;
-        screen.right = screen.left + shownWidth;
+        screen.left = sumSaturated(truncateToInt((double(sw) - shownWidth) / 2), screen.left);
+        screen.right = sumSaturated(screen.left, shownWidth);
     }
 }
 
@@ -138,8 +146,9 @@ void setupGlobe(ViewSettings& s) {
     PixelRect& screen = s.screenRect;
     std::int32_t sw = rectWidth(screen), sh = rectHeight(screen);
     if (diameter < sw && diameter < sh) diameter = std::min(sw, sh);
-    std::int32_t cx = sw / 2 + screen.left, cy = sh / 2 + screen.top;
-    screen = PixelRect{cx - diameter / 2, cy - diameter / 2, cx + diameter / 2, cy + diameter / 2};
+    std::int32_t cx = sumSaturated(sw / 2, screen.left), cy = sumSaturated(sh / 2, screen.top);
+    screen = PixelRect{sumSaturated(cx, -(diameter / 2)), sumSaturated(cy, -(diameter / 2)),
+                       sumSaturated(cx, diameter / 2), sumSaturated(cy, diameter / 2)};
 
     if (s.keepViewpointOnScreen) {
         // With the whole globe visible the centre may stray 54 degrees from

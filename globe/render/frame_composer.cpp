@@ -7,6 +7,7 @@
 #include <numbers>
 #include <string>
 
+#include "base/numeric_limits.h"
 #include "globe/cities/city_overlay.h"
 #include "globe/engine/astronomy.h"
 #include "globe/engine/bmp_header.h"
@@ -28,7 +29,7 @@ constexpr std::int64_t kCloudPeriodSeconds = 2400000;
 
 // Every value of the pixel pipeline is an integer kept to its low byte.
 inline int lowByte(double value) {
-    return static_cast<int>(static_cast<std::int64_t>(value) & 0xFF);
+    return truncateSaturated(value) & 0xFF;
 }
 
 struct Rgb {
@@ -91,8 +92,9 @@ void latitudeTerms(const ViewSettings& r, double latitude, PixelState& state) {
     state.cosLatitude = std::cos(latitude);
     // The band's width as a fraction of a day, from the equator's setting to
     // the poles' one.
-    double width =
-        (r.transitionAtEquator + (r.transitionAtPoles - r.transitionAtEquator) * (1.0 - state.cosLatitude)) / 1440.0;
+    // In doubles: the difference of two stored widths may not fit 32 bits.
+    const double equator = r.transitionAtEquator, poles = r.transitionAtPoles;
+    double width = (equator + (poles - equator) * (1.0 - state.cosLatitude)) / 1440.0;
     // The band is centred a little below the horizon, where refraction and
     // the Sun's disc still give light, and reaches three times as far into
     // the day as into the night.
@@ -111,7 +113,8 @@ void earthPixel(const FrameSetup& frame, const PixelOnMap& at, BufferedFile& day
     if (frame.cloudOpen) {
         std::int64_t position = e;
         if (frame.drift != 0)
-            position = static_cast<std::int64_t>(at.mapY) * frame.mapWidth + (at.mapX + frame.drift) % frame.mapWidth;
+            position = static_cast<std::int64_t>(at.mapY) * frame.mapWidth +
+                       (std::int64_t{at.mapX} + frame.drift) % frame.mapWidth;
         readMapBytes(cloudMap, position, &state.cloud, 1);
     }
     int b0 = state.day[0];
@@ -141,6 +144,10 @@ void earthPixel(const FrameSetup& frame, const PixelOnMap& at, BufferedFile& day
                                  : (s - state.nightEdge) / (state.dayEdge - state.nightEdge);
     else
         f = (r.nightView && !r.dayView) ? 0.0 : 1.0;
+    // A position that is no number (a damaged viewpoint) is night, so that f
+    // always indexes the ease table inside its 257 entries.
+    if (!(f >= 0.0)) f = 0.0;
+    if (f > 1.0) f = 1.0;
     double s3 = s * s * s;
 
     int dr = 0, dg = 0, db = 0;
@@ -178,14 +185,14 @@ void earthPixel(const FrameSetup& frame, const PixelOnMap& at, BufferedFile& day
         if (u != 0 && r.nightLights != 0) {
             double n = 1.0 - f;
             double w = r.nightLights * n / 100.0 * clearSky;
-            const RampColour& light = nightLightsRamp[static_cast<int>(u * n * n * n) & 0xFF];
+            const RampColour& light = nightLightsRamp[truncateSaturated(u * n * n * n) & 0xFF];
             nr = lowByte(nr + (light.red - nr) * w);
             ng = lowByte(ng + (light.green - ng) * w);
             nb = lowByte(nb + (light.blue - nb) * w);
         }
     }
 
-    double eased = frame.ease[static_cast<int>(256.0 * f)];
+    double eased = frame.ease[truncateSaturated(256.0 * f)];
     int red = lowByte(nr + eased * (dr - nr));
     int green = lowByte(ng + eased * (dg - ng));
     int blue = lowByte(nb + eased * (db - nb));
@@ -299,16 +306,23 @@ int renderFrame(const RenderContext& context, const char* targetPath, const View
     BufferedFile dayMap, urbanMap, cloudMap, output;
     StarField stars;
     int result = FRAME_OK;
-    std::string dayPath = mapFilePath(context.programFolder, record.mapName);
-    if (record.mapWidth <= 0 || record.mapHeight <= 0 || dayMap.openFile(dayPath.c_str(), false, kMapWindow) != 0) {
+    char dayName[sizeof record.mapName + 1] = {};
+    std::memcpy(dayName, record.mapName, sizeof record.mapName);  // a stored name may lack its NUL
+    std::string dayPath = mapFilePath(context.programFolder, dayName);
+    // Only a plain name of a map in the program folder is ever opened.
+    if (!isPlainMapName(record.mapName, sizeof record.mapName) || record.mapWidth <= 0 || record.mapHeight <= 0 ||
+        dayMap.openFile(dayPath.c_str(), false, kMapWindow) != 0) {
         result = FRAME_DAY_MAP;
     } else {
         char layerPath[kPathCapacity];
         withMapTheme(dayPath.c_str(), "Urban", layerPath, sizeof layerPath);
-        frame.urbanOpen = layerPath[0] && urbanMap.openFile(layerPath, false, kMapWindow) == 0;
+        // A layer map cut short or damaged is left out, as a missing one is.
+        frame.urbanOpen =
+            layerPath[0] && isCompleteMapFile(layerPath) && urbanMap.openFile(layerPath, false, kMapWindow) == 0;
         if (record.clouds) {
             withMapTheme(dayPath.c_str(), "Clouds", layerPath, sizeof layerPath);
-            frame.cloudOpen = layerPath[0] && cloudMap.openFile(layerPath, false, kMapWindow) == 0;
+            frame.cloudOpen =
+                layerPath[0] && isCompleteMapFile(layerPath) && cloudMap.openFile(layerPath, false, kMapWindow) == 0;
         }
         if (frame.cloudOpen && context.options.cloudsMode == 0) frame.drift = cloudDrift(context.now, record.mapWidth);
         if (record.background && record.starBrightness && record.starDensity)

@@ -86,19 +86,23 @@ int samplePreview(const std::string& mapPath, const char* previewPath, const Map
     return trailer < 0 ? PREPARE_PREVIEW_WRITE : trailer;
 }
 
+// The preview of a map is made under a temporary name and renamed when whole,
+// so that a kill leaves no preview that looks finished.
 int writePreview(const std::string& mapPath, const MapInformation& info) {
     char previewPath[kPathCapacity];
     withMapResolution(mapPath.c_str(), previewPath, sizeof previewPath, PREVIEW_KM);
-    if (platform::fileExists(previewPath)) return PREPARE_OK;
-    int result = samplePreview(mapPath, previewPath, info);
-    // An existing preview is never rebuilt, so a half-written one must not stay.
-    if (result >= PREPARE_PREVIEW_CUT && result <= PREPARE_PREVIEW_WRITE) platform::deleteFile(previewPath);
+    if (isCompleteMapFile(previewPath)) return PREPARE_OK;
+    std::string temporary = temporaryMapPath(previewPath);
+    int result = samplePreview(mapPath, temporary.c_str(), info);
+    if (result == PREPARE_OK && !replaceMapFile(temporary, previewPath)) result = PREPARE_PREVIEW_WRITE;
+    if (result != PREPARE_OK) platform::deleteFile(temporary.c_str());
     return result;
 }
 
-// Everything up to and including the preview; the map file is removed by the
-// caller when this fails.
-int makeMapAndPreview(const std::string& folder, const char* name, const std::string& mapPath) {
+// The map under a temporary name, renamed once its trailer is written, then
+// its preview; the temporary map is removed by the caller when this fails.
+int makeMapAndPreview(const std::string& folder, const char* name, const std::string& mapPath,
+                      const std::string& temporary) {
     BufferedFile package;
     if (package.openFile(packagePath(folder, name).c_str(), false, kPackageWindow) != 0) return PREPARE_PACKAGE_OPEN;
     std::int64_t chunk = findChunk(package, kInformationGroup, kAnySequence);
@@ -109,15 +113,29 @@ int makeMapAndPreview(const std::string& folder, const char* name, const std::st
         return PREPARE_INFORMATION_READ;
 
     BufferedFile map;
-    if (map.openFile(mapPath.c_str(), true, kTileSize * bytesPerMapPixel(info.mapType)) != 0) return PREPARE_MAP_CREATE;
+    if (map.openFile(temporary.c_str(), true, kTileSize * bytesPerMapPixel(info.mapType)) != 0)
+        return PREPARE_MAP_CREATE;
     reportStatus(name, 0);
     if (int result = unpackTiles(package, info, map)) return result;
     package.closeFile();
     int trailer = writeTrailer(map, info, PREPARE_MAP_CUT);
     if (trailer != 0) return trailer < 0 ? PREPARE_MAP_WRITE : trailer;
     map.closeFile();
+    if (!replaceMapFile(temporary, mapPath)) return PREPARE_MAP_WRITE;
     reportStatus(nullptr, 100);
     return writePreview(mapPath, info);
+}
+
+// A map left complete by an earlier run still needs what the run may not
+// have reached before it was stopped: its preview and its cloud map.
+int completeRelatedMaps(const RenderContext& context, const char* name, const std::string& mapPath) {
+    MapTrailer trailer;
+    if (!readMapTrailer(mapPath.c_str(), &trailer)) return PREPARE_MAP_REOPEN;
+    int result = writePreview(mapPath, MapInformation{trailer.mapType, trailer.width, trailer.height});
+    if (result != PREPARE_OK) return result;
+    int resolution = mapResolutionOf(name);
+    if (resolution >= 1 && !makeCloudMap(context.programFolder, resolution, context.now)) return PREPARE_CLOUD_MAP;
+    return PREPARE_OK;
 }
 
 struct ExtractionJob {
@@ -136,15 +154,17 @@ void runExtractionJob(void* argument) {
 int extractPackage(const RenderContext& context, const char* name) {
     const std::string& folder = context.programFolder;
     std::string mapPath = mapFilePath(folder, name);
-    int result = makeMapAndPreview(folder, name, mapPath);
+    std::string temporary = temporaryMapPath(mapPath);
+    int result = makeMapAndPreview(folder, name, mapPath, temporary);
+    platform::deleteFile(temporary.c_str());
     if (result == PREPARE_OK) {
         int resolution = mapResolutionOf(name);
         result = makeCloudMap(folder, resolution, context.now) ? PREPARE_OK : PREPARE_CLOUD_MAP;
         // Without a resolution the map cannot be told apart from the others:
         // it goes, so that the next start tries again.
         if (resolution < 1) platform::deleteFile(mapPath.c_str());
-    } else if (result != PREPARE_PACKAGE_OPEN && result != PREPARE_NO_INFORMATION &&
-               result != PREPARE_INFORMATION_READ && result != PREPARE_MAP_CREATE) {
+    } else if (result >= PREPARE_MAP_REOPEN && result <= PREPARE_PREVIEW_WRITE) {
+        // The map was whole, but a map without its preview is not finished.
         platform::deleteFile(mapPath.c_str());
     }
     return result;
@@ -162,8 +182,11 @@ int prepareMaps(const RenderContext& context, ExtractionRunner runner, void* run
     std::string pattern = std::string("*.") + kPackageExtension;
     for (const std::string& file : platform::listFolder(context.programFolder.c_str(), pattern.c_str())) {
         std::string name = file.substr(0, file.size() - 4);
-        if (platform::fileExists(mapFilePath(context.programFolder, name.c_str()).c_str())) continue;
-        if (int result = runner(context, name.c_str(), runnerData)) return result;
+        std::string mapPath = mapFilePath(context.programFolder, name.c_str());
+        // A map file cut short or damaged counts as missing and is made again.
+        int result = isCompleteMapFile(mapPath.c_str()) ? completeRelatedMaps(context, name.c_str(), mapPath)
+                                                        : runner(context, name.c_str(), runnerData);
+        if (result != PREPARE_OK) return result;
     }
     return PREPARE_OK;
 }

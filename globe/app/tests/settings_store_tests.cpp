@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "common/autostart.h"
 #include "common/program_support.h"
@@ -97,6 +98,26 @@ TEST_F(SettingsStoreTest, ARecordOfTheWrongSizeIsIgnored) {
     store("Options1", longer.data(), static_cast<DWORD>(longer.size()));
     ASSERT_EQ(loadSettings(), 0);
     EXPECT_TRUE(sameRecord(app.outputSettings[OUTPUT_WALLPAPER], defaultOutputSettings(OUTPUT_WALLPAPER)));
+    EXPECT_TRUE(sameRecord(app.outputSettings[OUTPUT_SCREENSAVER], defaultOutputSettings(OUTPUT_SCREENSAVER)));
+}
+
+// An edited registry value: numbers out of range are clamped before any
+// render sees them, and a map name that leads out of the program folder
+// makes the whole record go (the defaults stay).
+TEST_F(SettingsStoreTest, ARecordFromTheRegistryIsCheckedBeforeItIsUsed) {
+    ViewSettings wallpaper = changedRecord(OUTPUT_WALLPAPER, 35);
+    wallpaper.sunLatitudeOffset = std::numeric_limits<double>::quiet_NaN();
+    wallpaper.transitionAtEquator = INT32_MIN;
+    ViewSettings screenSaver = changedRecord(OUTPUT_SCREENSAVER, 36);
+    std::strcpy(screenSaver.mapName, "..\\..\\Windows\\win.ini");
+    store("Options0", &wallpaper, sizeof wallpaper);
+    store("Options1", &screenSaver, sizeof screenSaver);
+    ASSERT_EQ(loadSettings(), 0);
+    const ViewSettings& loaded = app.outputSettings[OUTPUT_WALLPAPER];
+    EXPECT_EQ(loaded.sunLatitudeOffset, 0.0);
+    EXPECT_EQ(loaded.transitionAtEquator, 0);
+    EXPECT_EQ(loaded.cityTextSize, 35);
+    EXPECT_STREQ(loaded.mapName, "Scientific (20 km)");
     EXPECT_TRUE(sameRecord(app.outputSettings[OUTPUT_SCREENSAVER], defaultOutputSettings(OUTPUT_SCREENSAVER)));
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -267,3 +268,82 @@ TEST(CityLists, SelectedCitiesNameTheirCountry) {
 }
 
 }  // namespace
+
+// Every number of a table line is read with its range; a line with a number
+// out of range, not finite or beyond any integer type is skipped as if it
+// were not there, never cut or wrapped into something that looks valid.
+TEST(TextFields, NumbersAreReadWithTheirRanges) {
+    struct Case {
+        const char* text;
+        bool integerInRange;  // 0..65535
+        bool realInRange;     // -24..24
+    } cases[] = {
+        {"7", true, true},
+        {" 12abc", true, true},
+        {"-3.5", false, true},
+        {"65535", true, false},
+        {"65536", false, false},
+        {"-1", false, true},
+        {"99999999999999999999", false, false},
+        {"-99999999999999999999", false, false},
+        {"1e308", true, false},
+        {"NaN", false, false},
+        {"inf", false, false},
+        {"-infinity", false, false},
+        {"abc", false, false},
+        {"", false, false},
+    };
+    for (const Case& c : cases) {
+        char line[kLineCapacity] = {};
+        std::snprintf(line, sizeof line, "x%c%s", '\0', c.text);
+        std::int64_t integer = 42;
+        double real = 42;
+        EXPECT_EQ(fieldIntInRange(line, 1, 0, 65535, integer), c.integerInRange) << c.text;
+        EXPECT_EQ(fieldRealInRange(line, 1, -24, 24, real), c.realInRange) << c.text;
+        if (!c.integerInRange) EXPECT_EQ(integer, 42) << c.text;
+        if (!c.realInRange) EXPECT_EQ(real, 42) << c.text;
+    }
+}
+
+TEST(FindCity, LinesWithNumbersOutOfRangeAreSkipped) {
+    TimeZoneGuard zone("UTC0");
+    const char* const countries =
+        "30;Not a number;NaN;0\n"
+        "31;Infinite;inf;0\n"
+        "32;Far;1e308;0\n"
+        "33;Huge;99999999999999999999;0\n"
+        "34;A day ahead;25;0\n"
+        "35;Flag beyond 32 bits;1;99999999999999999999;L00303;L00310\n"
+        "65573;Wraps to 37;9;0\n"
+        "37;Good;2;0\n"
+        "-65499;Wraps to 37 too;9;0\n";
+    const char* const cities =
+        "50;C30;30;0;0\n51;C31;31;0;0\n52;C32;32;0;0\n53;C33;33;0;0\n54;C34;34;0;0\n55;C35;35;0;0\n"
+        "57;Good city;37;10;20\n"
+        "60;Bad longitude;37;1e308;0\n"
+        "61;Bad latitude;37;0;nan\n"
+        "62;Bad country;99999999999999999999;0;0\n"
+        "63;Country wraps;65573;0;0\n"
+        "65537;Wraps to 1;37;0;0\n"
+        "-1;Wraps to 65535;37;0;0\n";
+    CityTables tables(countries, cities, "70;Data city;37;0;0\n");
+    const long long winter = utcSeconds(2027, 1, 15, 10, 7);
+    struct Case {
+        std::uint16_t city;
+        const char* label;
+    } cases[] = {
+        {50, "<-1>"}, {51, "<-1>"}, {52, "<-1>"}, {53, "<-1>"}, {54, "<-1>"}, {55, "<-1>"},    {57, "12:07"},
+        {60, "<-1>"}, {61, "<-1>"}, {62, "<-1>"}, {63, "<-1>"}, {1, "<-1>"},  {65535, "<-1>"}, {70, "12:07"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(label(tables, c.city, 2, winter), c.label) << c.city;
+
+    CityList list;
+    list.sorted = true;
+    fillCountryList(tables.files(), list);
+    ASSERT_EQ(list.entries.size(), 1u);
+    EXPECT_EQ(list.entries[0].text, "Good");
+    fillCityList(tables.files(), list, 0, 65535);
+    std::string names;
+    for (const auto& e : list.entries) names += e.text + "|";
+    EXPECT_EQ(names, "C30|C31|C32|C33|C34|C35|Data city|Good city|");
+}

@@ -53,9 +53,12 @@ TEST_F(CloudMap, ADownloadedCompositeGoesBeforeTheBuiltInOne) {
 }
 
 TEST_F(CloudMap, AMapThatIsThereIsKept) {
-    folder.write("Clouds (10 km).map", "present");
+    std::string present(40 * 20, '\x33');
+    MapTrailer trailer{kCloudMapType, 40, 20};
+    present.append(reinterpret_cast<const char*>(&trailer), sizeof trailer);
+    folder.write("Clouds (10 km).map", present);
     EXPECT_TRUE(makeCloudMap(folder.dir(), 10, kNow));
-    EXPECT_EQ(folder.read("Clouds (10 km).map"), "present");
+    EXPECT_EQ(folder.read("Clouds (10 km).map"), present);
     EXPECT_FALSE(exists("Clouds.dat")) << "nothing was transformed";
 }
 
@@ -79,3 +82,31 @@ TEST_F(CloudMap, FailuresLeaveNoMap) {
 }
 
 }  // namespace
+
+// A kill while the cloud maps are made can leave any prefix of the cloud map,
+// of its source map or of the source's preview, under the final name (as
+// the earlier copy did) or under a temporary one: the cloud map counts as
+// missing and is made again, whole, and the intermediate maps end whole too.
+TEST_F(CloudMap, ACloudMapCutShortIsMadeAgain) {
+    folder.write("Clouds.int", standardComposite().gif());
+    ASSERT_TRUE(makeCloudMap(folder.dir(), 1080, kNow));
+    const std::string whole = folder.read("Clouds (1080 km).map");
+    ASSERT_EQ(whole.size(), 40u * 20 + 12);
+    for (const char* leftover :
+         {"Clouds (1080 km).map", "Clouds (1080 km).tmp", "Clouds (0 km).map.tmp", "Clouds (144 km).map.tmp"}) {
+        for (std::size_t cut :
+             {std::size_t{0}, std::size_t{1}, std::size_t{12}, std::size_t{400}, whole.size() - 12, whole.size() - 1}) {
+            SCOPED_TRACE(std::string(leftover) + " cut at " + std::to_string(cut));
+            platform::deleteFile(folder.file("Clouds (1080 km).map").c_str());
+            folder.write(leftover, whole.substr(0, cut));
+            ASSERT_TRUE(makeCloudMap(folder.dir(), 1080, kNow));
+            EXPECT_EQ(trailerOf("Clouds (1080 km).map").width, 40);
+            EXPECT_EQ(folder.read("Clouds (1080 km).map").size(), whole.size());
+            for (const char* map : {"Clouds (1080 km).map", "Clouds (0 km).map", "Clouds (144 km).map"})
+                EXPECT_TRUE(isCompleteMapFile(folder.file(map).c_str())) << map;
+            EXPECT_FALSE(exists("Clouds (0 km).map.tmp"));
+            EXPECT_FALSE(exists("Clouds (144 km).map.tmp"));
+            platform::deleteFile(folder.file(leftover).c_str());
+        }
+    }
+}

@@ -277,14 +277,23 @@ TEST_F(TransformTest, FailuresReportAndKeepTheirCodes) {
     folder.write("Clouds.dat", c.gif());
     EXPECT_EQ(transformCloudImage(folder.dir()), TRANSFORM_NO_LEGEND);
     EXPECT_FALSE(platform::fileExists(folder.file("Clouds (0 km).map").c_str()));
-    // The map's name taken by a folder: it cannot be opened.
+    // The temporary map's name taken by a folder: it cannot be opened.
     folder.write("Clouds.dat", standardComposite().gif());
-    std::filesystem::create_directory(folder.file("Clouds (0 km).map"));
+    std::filesystem::create_directory(folder.file("Clouds (0 km).map.tmp"));
     EXPECT_EQ(transformCloudImage(folder.dir()), TRANSFORM_MAP_OPEN);
-    std::filesystem::remove(folder.file("Clouds (0 km).map"));
-    std::filesystem::create_directory(folder.file("Clouds (144 km).map"));
+    std::filesystem::remove(folder.file("Clouds (0 km).map.tmp"));
+    std::filesystem::create_directory(folder.file("Clouds (144 km).map.tmp"));
     EXPECT_EQ(transformCloudImage(folder.dir()), TRANSFORM_PREVIEW_OPEN);
-    EXPECT_EQ(folder.read("Clouds (0 km).map").size(), 34u * 17 + 12);  // the full map stays
+    // The two maps are renamed only together: no map that looks finished.
+    EXPECT_FALSE(platform::fileExists(folder.file("Clouds (0 km).map").c_str()));
+    EXPECT_FALSE(platform::fileExists(folder.file("Clouds (0 km).map.tmp").c_str()));
+    std::filesystem::remove(folder.file("Clouds (144 km).map.tmp"));
+    // The final name taken by a folder: the whole map cannot be put there.
+    std::filesystem::create_directory(folder.file("Clouds (0 km).map"));
+    EXPECT_EQ(transformCloudImage(folder.dir()), TRANSFORM_MAP_WRITE);
+    std::filesystem::remove(folder.file("Clouds (0 km).map"));
+    EXPECT_EQ(transformCloudImage(folder.dir()), TRANSFORM_OK);
+    EXPECT_EQ(folder.read("Clouds (0 km).map").size(), 34u * 17 + 12);
 }
 
 TEST_F(TransformTest, DateLineSeamRepair) {

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "globe/engine/buffered_file.h"
 #include "globe/engine/program_folder.h"
+#include "platform/file.h"
 #include "testing/temp_folder.h"
 
 using testing_support::TempFolder;
@@ -81,8 +83,17 @@ TEST(MapFile, MapResolutionOfANameIsTheNumberAfterItsLastParenthesis) {
         const char* name;
         int resolution;
     } cases[] = {
-        {"Photographic (10 km)", 10}, {"Clouds (144 km)", 144}, {"A (2) (5 km)", 5},
-        {"Photographic", 0},          {"Odd (km 10)", 0},       {"", 0},
+        {"Photographic (10 km)", 10},
+        {"Clouds (144 km)", 144},
+        {"A (2) (5 km)", 5},
+        {"Photographic", 0},
+        {"Odd (km 10)", 0},
+        {"", 0},
+        // Beyond an int: no resolution rather than whatever atoi made of it.
+        {"Huge (99999999999999999999 km)", 0},
+        {"Huge (2147483648 km)", 0},
+        {"Negative (-2147483649 km)", 0},
+        {"Largest (2147483647 km)", 2147483647},
     };
     for (const Case& c : cases) EXPECT_EQ(mapResolutionOf(c.name), c.resolution) << c.name;
 }
@@ -159,4 +170,117 @@ TEST(ProgramFolder, EndsInASeparator) {
     EXPECT_EQ(folder, "Orbiscape.exe" + sep);
     EXPECT_FALSE(programFolderFrom(std::string(300, 'a').c_str(), folder));
     EXPECT_EQ(folder, "Orbiscape.exe" + sep) << "unchanged when too long";
+}
+
+namespace {
+
+std::string withTrailer(std::size_t pixelBytes, std::int32_t type, std::int32_t width, std::int32_t height) {
+    std::string bytes(pixelBytes, '\x40');
+    MapTrailer trailer{type, width, height};
+    bytes.append(reinterpret_cast<const char*>(&trailer), sizeof trailer);
+    return bytes;
+}
+
+}  // namespace
+
+// A map whose trailer does not agree with the file's length is what a kill
+// or a damaged file leaves: it must count as missing, never as a map.
+TEST(MapFile, AMapWhoseTrailerDisagreesWithItsLengthIsMissing) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int mapType;  // what readMapInfo gives; -1 missing
+    };
+    const std::string whole = mapBytes(MAP_TYPE_COLOR, 320, 4);
+    const Case cases[] = {
+        {"a whole colour map", whole, MAP_TYPE_COLOR},
+        {"a whole one-byte map", mapBytes(2, 320, 4), 2},
+        {"one pixel byte missing", withTrailer(320 * 4 * 3 - 1, MAP_TYPE_COLOR, 320, 4), -1},
+        {"one pixel byte too many", withTrailer(320 * 4 * 3 + 1, MAP_TYPE_COLOR, 320, 4), -1},
+        {"cut inside the trailer", whole.substr(0, whole.size() - 5), -1},
+        {"cut before the trailer", whole.substr(0, 320 * 4 * 3), -1},
+        {"a height of -2^31", withTrailer(320 * 4 * 3, MAP_TYPE_COLOR, 60, INT32_MIN), -1},
+        {"a width of -2^31", withTrailer(320 * 4 * 3, MAP_TYPE_COLOR, INT32_MIN, 30), -1},
+        {"a zero height", withTrailer(0, MAP_TYPE_COLOR, 60, 0), -1},
+        {"a product that wraps 32 bits", withTrailer(5400, 2, 65536, 65536), -1},
+        {"a size beyond 32-bit positions", withTrailer(16, 2, INT32_MAX, INT32_MAX), -1},
+        {"zeros", std::string(4096, '\0'), -1},
+        {"an empty file", "", -1},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        folder.write("Photographic (20 km).map", c.bytes);
+        std::string path = folder.file("Photographic (20 km).map");
+        EXPECT_EQ(isCompleteMapFile(path.c_str()), c.mapType != -1) << c.what;
+        ViewSettings settings = defaultOutputSettings(OUTPUT_WALLPAPER);
+        std::strcpy(settings.mapName, "Photographic (20 km)");
+        EXPECT_EQ(readMapInfo(folder.dir(), settings), c.mapType) << c.what;
+        EXPECT_EQ(listDayMaps(folder.dir().c_str()).size(), c.mapType == MAP_TYPE_COLOR ? 1u : 0u) << c.what;
+    }
+}
+
+// Every name that could reach outside the program folder, or open something
+// other than a file in it, is refused before any path is built from it.
+TEST(MapFile, OnlyPlainMapNamesAreAccepted) {
+    struct Case {
+        const char* name;
+        bool plain;
+    };
+    const Case cases[] = {
+        {"Photographic (10 km)", true},
+        {"Scientific (144 km)", true},
+        {"x (1000 km)", true},
+        {"Console (10 km)", true},
+        {"COM (10 km)", true},
+        {"", false},
+        {"../Photographic (10 km)", false},
+        {"..\\Photographic (10 km)", false},
+        {"sub/Photographic (10 km)", false},
+        {"sub\\Photographic (10 km)", false},
+        {"/etc/passwd", false},
+        {"C:Photographic (10 km)", false},
+        {"C:\\Windows\\win.ini", false},
+        {"\\\\server\\share\\map", false},
+        {"a..b (10 km)", false},
+        {"..", false},
+        {".hidden (10 km)", false},
+        {"trailing dot.", false},
+        {"trailing blank ", false},
+        {"wild* (10 km)", false},
+        {"what? (10 km)", false},
+        {"tab\t(10 km)", false},
+        {"CON", false},
+        {"nul (10 km)", false},
+        {"com1.x", false},
+        {"LPT9 (10 km)", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(isPlainMapName(c.name, 64), c.plain) << c.name;
+
+    char unterminated[64];
+    std::memset(unterminated, 'a', sizeof unterminated);
+    EXPECT_FALSE(isPlainMapName(unterminated, sizeof unterminated));
+
+    // Refused even where the path would lead to a real map.
+    TempFolder folder;
+    folder.write("Photographic (20 km).map", mapBytes(MAP_TYPE_COLOR, 1080, 540));
+    ViewSettings settings = defaultOutputSettings(OUTPUT_WALLPAPER);
+    std::strcpy(settings.mapName, "./Photographic (20 km)");
+    EXPECT_EQ(readMapInfo(folder.dir(), settings), -1);
+}
+
+// A render may still read the old map while a new one is put in place (the
+// cloud worker remakes cloud maps at any time): the new map arrives whole
+// all the same, and its temporary file goes.
+TEST(MapFile, AMapStillOpenForReadingIsReplacedAllTheSame) {
+    TempFolder folder;
+    const std::string finalPath = folder.file("Clouds (20 km).map");
+    const std::string temporary = temporaryMapPath(finalPath);
+    folder.write("Clouds (20 km).map", mapBytes(3, 40, 20));
+    folder.write("Clouds (20 km).map.tmp", mapBytes(3, 80, 40));
+    BufferedFile reader;
+    ASSERT_EQ(reader.openFile(finalPath.c_str(), false, 100), 0);
+    EXPECT_TRUE(replaceMapFile(temporary, finalPath));
+    reader.closeFile();
+    EXPECT_EQ(folder.read("Clouds (20 km).map"), mapBytes(3, 80, 40));
+    EXPECT_FALSE(platform::fileExists(temporary.c_str()));
 }

@@ -226,6 +226,47 @@ TEST(SetupView, ChoosesTheGlobeCentreByViewMode) {
     }
 }
 
+// Map sizes straight from a damaged trailer and records straight from a
+// damaged file: the layout saturates instead of overflowing (the sanitizer
+// build stops at any signed overflow), and pixelToMap stays on the map.
+TEST(SetupView, NoMapSizeOrRecordOverflowsTheLayout) {
+    const double huge = 1e308;
+    const Layout cases[] = {
+        flat(Layout{.mapHeight = INT32_MIN}),
+        flat(Layout{.mapWidth = INT32_MIN}),
+        flat(Layout{.mapWidth = INT32_MAX, .mapHeight = INT32_MAX}),
+        flat(Layout{.mapHeight = INT32_MIN, .keepViewpointOnScreen = true}),
+        flat(Layout{.viewMode = VIEW_FROM_SUN, .mapHeight = INT32_MIN}),
+        flat(Layout{.viewMode = VIEW_FROM_SUN, .sunLongitudeOffset = huge}),
+        flat(Layout{.viewMode = VIEW_FROM_SUN, .mapWidth = INT32_MAX, .sunLongitudeOffset = -huge}),
+        flat(Layout{.outputWidth = INT32_MAX, .outputHeight = INT32_MAX, .zoom = 1e-300}),
+        flat(Layout{.viewpointX = huge, .viewpointY = -huge, .keepViewpointOnScreen = true}),
+        flat(Layout{.area = {-huge, -huge, huge, huge}}),
+        Layout{.mapHeight = INT32_MIN},
+        Layout{.outputWidth = INT32_MAX, .outputHeight = INT32_MAX, .zoom = huge},
+        Layout{.zoom = huge, .area = {-huge, -huge, huge, huge}, .keepViewpointOnScreen = true},
+    };
+    int index = 0;
+    for (const Layout& l : cases) {
+        ViewSettings s = setUp(l);
+        const PixelRect& clip = s.clipRect;
+        for (const PixelRect* rect : {&s.mapRect, &s.screenRect, &s.clipRect})
+            for (std::int32_t v : {rect->left, rect->top, rect->right, rect->bottom})
+                EXPECT_LE(std::abs(std::int64_t{v}), static_cast<std::int64_t>(kSaturationLimit)) << "case " << index;
+        if (l.mapWidth > 0 && l.mapHeight > 0 && l.outputWidth < 4096) {
+            PixelProjection projection = preparePixelProjection(s);
+            for (std::int32_t y : {clip.top, clip.bottom})
+                for (std::int32_t x : {clip.left, clip.right}) {
+                    PixelOnMap at;
+                    if (!pixelToMap(projection, x, y, at)) continue;
+                    EXPECT_GE(at.mapX, 0) << "case " << index;
+                    EXPECT_LT(at.mapX, l.mapWidth) << "case " << index;
+                }
+        }
+        ++index;
+    }
+}
+
 TEST(RandomViewpoint, SameSecondSamePointSpreadOverTheSphere) {
     // Seed 1 draws 41 and 18467 first.
     MapAngles first = randomViewpoint(1, 1);

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
 #include <numbers>
 #include <set>
 #include <thread>
@@ -353,3 +356,90 @@ TEST(FrameComposerTargets, EveryLayerGivesTheSamePixelsOnBothTargets) {
 }
 
 }  // namespace
+
+// Records as a damaged registry value or preset holds them, rendered without
+// the check that clamps them: nothing may index outside the ease or ramp
+// tables or overflow (the sanitizer build stops at either), and a render
+// that succeeds gives a whole picture.
+TEST_F(FrameComposer, RecordsWithNumbersOutOfRangeStillRenderSafely) {
+    struct Case {
+        const char* what;
+        std::function<void(ViewSettings&)> damage;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {"NaN Sun latitude offset on a globe from the Sun",
+         [=](ViewSettings& r) {
+             r.projection = PROJECTION_GLOBE;
+             r.viewMode = VIEW_FROM_SUN;
+             r.sunLatitudeOffset = nan;
+         }},
+        {"infinite Sun longitude offset on a flat map",
+         [=](ViewSettings& r) {
+             r.viewMode = VIEW_FROM_SUN;
+             r.sunLongitudeOffset = inf;
+         }},
+        {"Sun offsets of 1e308",
+         [](ViewSettings& r) {
+             r.projection = PROJECTION_GLOBE;
+             r.viewMode = VIEW_FROM_SUN;
+             r.sunLatitudeOffset = 1e308;
+             r.sunLongitudeOffset = -1e308;
+         }},
+        {"transition widths of -2^31 and 2^31-1",
+         [](ViewSettings& r) {
+             r.transitionAtEquator = INT32_MIN;
+             r.transitionAtPoles = INT32_MAX;
+         }},
+        {"transition widths of 2^31-1 and -2^31",
+         [](ViewSettings& r) {
+             r.transitionAtEquator = INT32_MAX;
+             r.transitionAtPoles = INT32_MIN;
+         }},
+        {"NaN viewpoint and zoom",
+         [=](ViewSettings& r) {
+             r.viewpointX = nan;
+             r.zoom = nan;
+         }},
+    };
+    for (const Case& c : cases) {
+        ViewSettings r = plainRecord(PROJECTION_MAP, 40, 20);
+        r.nightView = 1;
+        r.urbanAreas = 50;
+        r.nightLights = 50;
+        r.sunlightEffect = 50;
+        c.damage(r);
+        Picture p = render(r);
+        EXPECT_EQ(p.width, 40) << c.what;
+        EXPECT_EQ(p.height, 20) << c.what;
+    }
+}
+
+// Only a plain name of a map in the program folder is opened, whatever the
+// record holds; the render fails instead.
+TEST_F(FrameComposer, AMapNameOutsideTheFolderIsNeverOpened) {
+    ViewSettings r = plainRecord(PROJECTION_MAP, 30, 15);
+    completeRecord(context, r);
+    for (const char* name : {"./Test (10 km)", "../Test (10 km)", "sub/Test (10 km)"}) {
+        std::strcpy(r.mapName, name);
+        std::atomic<std::int32_t> abortFlag{0};
+        EXPECT_EQ(renderFrame(context, folder.file("out.bmp").c_str(), r, &abortFlag), FRAME_DAY_MAP) << name;
+        EXPECT_FALSE(platform::fileExists(folder.file("out.bmp").c_str())) << name;
+    }
+}
+
+// A cloud or urban map cut short (a kill during its making) is left out like
+// a missing one, so that no picture is composed from half a layer.
+TEST_F(FrameComposer, ACutShortLayerMapIsLeftOut) {
+    ViewSettings r = plainRecord(PROJECTION_MAP, kW, kH);
+    r.clouds = 1;
+    r.cloudOpacity = 100;
+    Picture clear = render(r);
+    std::string clouds = greyMap(kW, kH, 3, [](int, int) { return std::uint8_t(255); });
+    folder.write("Clouds (10 km).map", clouds.substr(0, clouds.size() / 2));
+    Picture cut = render(r);
+    EXPECT_EQ(cut.bytes, clear.bytes);
+    folder.write("Clouds (10 km).map", clouds);
+    EXPECT_NE(render(r).bytes, clear.bytes);
+}

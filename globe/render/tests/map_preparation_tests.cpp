@@ -16,6 +16,13 @@ using testing_support::tilePng;
 
 namespace {
 
+// A whole map file of a type and size, every pixel byte 0x5A.
+std::string completeMap(std::int32_t type, std::int32_t width, std::int32_t height) {
+    std::string bytes(static_cast<std::size_t>(width) * height * bytesPerMapPixel(type), '\x5A');
+    MapTrailer trailer{type, width, height};
+    return bytes.append(reinterpret_cast<const char*>(&trailer), sizeof trailer);
+}
+
 RenderContext contextIn(const std::string& folder) {
     RenderContext context;
     context.programFolder = folder;
@@ -27,7 +34,7 @@ protected:
     void SetUp() override {
         // The cloud maps of the test resolutions exist, so that preparation
         // has no composite to transform.
-        for (int n : {10, 20}) folder.write("Clouds (" + std::to_string(n) + " km).map", "present");
+        for (int n : {10, 20}) folder.write("Clouds (" + std::to_string(n) + " km).map", completeMap(3, 40, 20));
     }
     int extract(const std::string& name, const std::string& package) {
         folder.write(name + ".ocd", package);
@@ -86,9 +93,10 @@ TEST_F(MapPreparationTest, OneBytePackagesMakeOneByteMaps) {
 TEST_F(MapPreparationTest, PrepareMapsLeavesPreparedMapsAlone) {
     folder.write("Photographic (10 km).ocd", colourPackage());
     folder.write("Scientific (10 km).ocd", "not a package at all");
-    folder.write("Scientific (10 km).map", "already prepared");
+    const std::string prepared = completeMap(MAP_TYPE_COLOR, 1080, 540);
+    folder.write("Scientific (10 km).map", prepared);
     ASSERT_EQ(prepareMaps(context, runExtractionAndWait, nullptr), PREPARE_OK);
-    EXPECT_EQ(folder.read("Scientific (10 km).map"), "already prepared");
+    EXPECT_EQ(folder.read("Scientific (10 km).map"), prepared);
     EXPECT_TRUE(exists("Photographic (10 km).map"));
     // And a second run opens nothing: the broken package would fail it.
     ASSERT_EQ(prepareMaps(context, runExtractionAndWait, nullptr), PREPARE_OK);
@@ -144,4 +152,71 @@ TEST_F(MapPreparationTest, AFailedCloudMapKeepsTheMapAndRemovesTheCloudMap) {
     EXPECT_EQ(extractPackage(context, "Photographic (5 km)"), PREPARE_CLOUD_MAP);
     EXPECT_TRUE(exists("Photographic (5 km).map"));
     EXPECT_FALSE(exists("Clouds (5 km).map"));
+}
+
+namespace {
+
+// Offsets at which a kill can have cut a file of `size` bytes: both ends,
+// around the trailer and spread over the pixels.
+std::vector<std::size_t> cutOffsets(std::size_t size) {
+    std::vector<std::size_t> offsets = {0, 1, 2, 11, 12, 13, size - 13, size - 12, size - 11, size - 1};
+    for (int i = 1; i < 8; ++i) offsets.push_back(size * i / 8 + static_cast<std::size_t>(i));
+    return offsets;
+}
+
+}  // namespace
+
+// A kill while the maps are being made can leave any prefix of any file the
+// preparation writes, under its final name (as a writer without a temporary
+// file did) or under its temporary one. Whatever is left, the next
+// preparation ends with the same complete maps as an uninterrupted one.
+TEST_F(MapPreparationTest, APreparationStoppedAtAnyMomentEndsWithCompleteMapsWhenRunAgain) {
+    folder.write("Photographic (10 km).ocd", colourPackage());
+    ASSERT_EQ(prepareMaps(context, runExtractionAndWait, nullptr), PREPARE_OK);
+    const std::string map = folder.read("Photographic (10 km).map");
+    const std::string preview = folder.read("Photographic (144 km).map");
+    ASSERT_EQ(map.size(), 1080u * 540 * 3 + 12);
+    ASSERT_EQ(preview.size(), 300u * 150 * 3 + 12);
+    EXPECT_FALSE(exists("Photographic (10 km).map.tmp"));
+    EXPECT_FALSE(exists("Photographic (144 km).map.tmp"));
+
+    struct Leftover {
+        const char* what;
+        const std::string* whole;
+        const char* file;     // the file that was being written
+        bool previewRemains;  // whether its preview was finished before
+    };
+    const Leftover leftovers[] = {
+        {"the map under its name", &map, "Photographic (10 km).map", false},
+        {"the map under its temporary name", &map, "Photographic (10 km).map.tmp", false},
+        {"the preview under its name", &preview, "Photographic (144 km).map", false},
+        {"the preview under its temporary name", &preview, "Photographic (144 km).map.tmp", false},
+        {"the map again, its preview whole", &map, "Photographic (10 km).map", true},
+    };
+    for (const Leftover& leftover : leftovers) {
+        for (std::size_t cut : cutOffsets(leftover.whole->size())) {
+            SCOPED_TRACE(std::string(leftover.what) + " cut at " + std::to_string(cut));
+            bool mapWasDone = leftover.whole == &preview;
+            platform::deleteFile(folder.file("Photographic (10 km).map").c_str());
+            platform::deleteFile(folder.file("Photographic (144 km).map").c_str());
+            if (mapWasDone) folder.write("Photographic (10 km).map", map);
+            if (leftover.previewRemains) folder.write("Photographic (144 km).map", preview);
+            folder.write(leftover.file, leftover.whole->substr(0, cut));
+
+            ASSERT_EQ(prepareMaps(context, runExtractionAndWait, nullptr), PREPARE_OK);
+            EXPECT_TRUE(folder.read("Photographic (10 km).map") == map);
+            EXPECT_TRUE(folder.read("Photographic (144 km).map") == preview);
+            platform::deleteFile(folder.file(leftover.file).c_str());
+        }
+    }
+}
+
+// The preparation of the program's start and of `orbiscape prepare` never
+// leaves a map under its final name before it is whole: a failure in the
+// middle leaves no map file, and no temporary file either.
+TEST_F(MapPreparationTest, AFailedExtractionLeavesNeitherAMapNorATemporaryFile) {
+    std::string full = colourPackage();
+    EXPECT_EQ(extract("Photographic (10 km)", full.substr(0, full.size() - 100)), PREPARE_TILE);
+    EXPECT_FALSE(exists("Photographic (10 km).map"));
+    EXPECT_FALSE(exists("Photographic (10 km).map.tmp"));
 }
