@@ -300,8 +300,12 @@ TEST(TextFields, NumbersAreReadWithTheirRanges) {
         double real = 42;
         EXPECT_EQ(fieldIntInRange(line, 1, 0, 65535, integer), c.integerInRange) << c.text;
         EXPECT_EQ(fieldRealInRange(line, 1, -24, 24, real), c.realInRange) << c.text;
-        if (!c.integerInRange) EXPECT_EQ(integer, 42) << c.text;
-        if (!c.realInRange) EXPECT_EQ(real, 42) << c.text;
+        if (!c.integerInRange) {
+            EXPECT_EQ(integer, 42) << c.text;
+        }
+        if (!c.realInRange) {
+            EXPECT_EQ(real, 42) << c.text;
+        }
     }
 }
 
