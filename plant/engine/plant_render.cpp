@@ -173,14 +173,21 @@ int renderPlant(Plant& plant, const RenderScreen& screen, PlantPictures& drawing
     const double scale = limitScale(h, screen, bounds, h.plantScale);
     const double pix = screen.unitPixels * scale;
     if (!std::isfinite(pix)) return RENDER_TOO_LARGE;
-    ScreenRect rect{truncateSaturated(pix * bounds.minY) + ax - 1, ay - truncateSaturated(pix * bounds.maxZ) - 1,
-                    truncateSaturated(pix * bounds.maxY) + ax + 1, ay - truncateSaturated(pix * bounds.minZ) + 1};
-    std::int64_t width = std::int64_t{rect.right} - rect.left, height = std::int64_t{rect.bottom} - rect.top;
+    // In 64 bits: an anchor and an extent each saturated near 2^30 can sum
+    // past 32 bits for a damaged file.
+    const std::int64_t left = std::int64_t{truncateSaturated(pix * bounds.minY)} + ax - 1;
+    const std::int64_t top = std::int64_t{ay} - truncateSaturated(pix * bounds.maxZ) - 1;
+    const std::int64_t right = std::int64_t{truncateSaturated(pix * bounds.maxY)} + ax + 1;
+    const std::int64_t bottom = std::int64_t{ay} - truncateSaturated(pix * bounds.minZ) + 1;
+    std::int64_t width = right - left, height = bottom - top;
     // A plant many screens large (scale limits of a damaged file) would only
     // take memory; nobody could see it.
     const std::int64_t widest = std::min<std::int64_t>(kMaxPictureSide, 4 * std::int64_t{std::max(screen.width, 16)});
     const std::int64_t highest = std::min<std::int64_t>(kMaxPictureSide, 4 * std::int64_t{std::max(screen.height, 16)});
     if (width <= 0 || height <= 0 || width > widest || height > highest) return RENDER_TOO_LARGE;
+    if (left < INT32_MIN || top < INT32_MIN || right > INT32_MAX || bottom > INT32_MAX) return RENDER_TOO_LARGE;
+    const ScreenRect rect{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
+                          static_cast<std::int32_t>(right), static_cast<std::int32_t>(bottom)};
     Picture picture;
     Mask mask;
     if (!picture.create(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)) ||
