@@ -7,26 +7,13 @@
 #include <vector>
 
 #include "globe/clouds/status_line.h"
+#include "globe/clouds/tests/status_recorder.h"
 #include "platform/file.h"
 #include "testing/loopback_server.h"
 #include "testing/temp_folder.h"
 
 namespace {
 using testing_support::ServerScript;
-
-// Every status the download shows, as a registered dialog would see it.
-struct Recorder {
-    std::vector<std::string> texts;
-    std::vector<int> progress;
-    StatusWindow sink{[](void* self, const char* text, std::int32_t value) {
-                          auto* r = static_cast<Recorder*>(self);
-                          r->texts.push_back(text);
-                          r->progress.push_back(value);
-                      },
-                      this};
-    Recorder() { setStatusWindow(&sink); }
-    ~Recorder() { clearStatusWindow(&sink); }
-};
 
 const char kPath[] = "/data/comp/latest_cmoll.gif";
 const char kRequest[] = "GET /data/comp/latest_cmoll.gif HTTP/1.0\r\n\r\n";
@@ -44,7 +31,7 @@ struct Served {
     std::string file;  // the target afterwards
     bool temporaryLeft = false;
     std::string request;
-    Recorder status;
+    StatusRecorder status;
 };
 
 std::string urlFor(const testing_support::LoopbackServer& server, const std::string& path = kPath) {
@@ -130,7 +117,7 @@ TEST(DownloadFile, AnswersAndTheirResults) {
         EXPECT_EQ(served.file, c.result == DOWNLOAD_OK ? c.body : kOld);
         EXPECT_FALSE(served.temporaryLeft);
         EXPECT_EQ(served.request, kRequest);
-        const Recorder& s = served.status;
+        const StatusRecorder& s = served.status;
         ASSERT_GE(s.texts.size(), 2u);
         EXPECT_EQ(s.texts.front(), "Downloading cloud data");
         EXPECT_EQ(s.progress.front(), 0);

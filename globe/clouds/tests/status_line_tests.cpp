@@ -7,23 +7,7 @@
 #include <thread>
 #include <vector>
 
-namespace {
-
-// Every status a registered window is told.
-struct Recorder {
-    std::vector<std::string> texts;
-    std::vector<int> progress;
-    StatusWindow sink{[](void* self, const char* text, std::int32_t value) {
-                          auto* r = static_cast<Recorder*>(self);
-                          r->texts.push_back(text);
-                          r->progress.push_back(value);
-                      },
-                      this};
-    Recorder() { setStatusWindow(&sink); }
-    ~Recorder() { clearStatusWindow(&sink); }
-};
-
-}  // namespace
+#include "globe/clouds/tests/status_recorder.h"
 
 TEST(StatusLine, TextSurvivesWithoutWindowAndIsCut) {
     setStatusWindow(nullptr);
@@ -32,7 +16,7 @@ TEST(StatusLine, TextSurvivesWithoutWindowAndIsCut) {
     EXPECT_EQ(latestStatusText(), "Transforming cloud data");
     EXPECT_EQ(latestStatusProgress(), -1);
     std::string longText(400, 'x');
-    Recorder recorder;
+    StatusRecorder recorder;
     reportStatus(longText.c_str(), 7);
     EXPECT_EQ(latestStatusText(), longText.substr(0, kStatusTextCapacity - 1));
     ASSERT_EQ(recorder.texts.size(), 1u);
@@ -41,10 +25,10 @@ TEST(StatusLine, TextSurvivesWithoutWindowAndIsCut) {
 }
 
 TEST(StatusLine, AClearedWindowIsToldNothingMore) {
-    Recorder first;
+    StatusRecorder first;
     reportStatus("one", 1);
     {
-        Recorder second;  // replaces the first
+        StatusRecorder second;  // replaces the first
         reportStatus("two", 2);
         EXPECT_TRUE(hasStatusWindow());
     }
