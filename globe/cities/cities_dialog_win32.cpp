@@ -73,8 +73,10 @@ void storeControls(HWND dialog, CitiesDialog& state) {
     r.cityBoxOpacity = static_cast<std::uint8_t>(readIntClamped(dialog, IDC_CITY_BOX_OPACITY, 0, 100));
     r.cityTextColour = state.textColour;
     r.cityBoxColour = state.boxColour;
-    r.cityLabelContent = static_cast<std::uint8_t>((checked(dialog, IDC_CITY_SHOW_NAME) ? CITY_LABEL_WITH_NAME : 0) |
-                                                   (checked(dialog, IDC_CITY_SHOW_TIME) ? CITY_LABEL_WITH_TIME : 0));
+    unsigned content = 0;
+    if (checked(dialog, IDC_CITY_SHOW_NAME)) content |= CITY_LABEL_WITH_NAME;
+    if (checked(dialog, IDC_CITY_SHOW_TIME)) content |= CITY_LABEL_WITH_TIME;
+    r.cityLabelContent = static_cast<std::uint8_t>(content);
     r.cityTextBold = checked(dialog, IDC_CITY_BOLD) ? 1 : 0;
 }
 

@@ -32,7 +32,7 @@ std::string countries() {
 std::string cities() {
     std::string text =
         "1;Moscow;100;37.6;55.75\n2;Novosibirsk;102;82.9;55.0\n3;Vladivostok;103;131.9;43.1\n"
-        "4;Samara;101;50.1;53.2\n5;Zinder;20;8.9;13.8\n6;Zinder;21;8.9;13.8\n7;Kano;20;8.5;12.0\n";
+        "4;Samara;101;50.1;53.2\n5;Zinder;20;8.9;13.8\n6;Zinder;21;8.9;13.8\n";
     for (int i = 0; i < 130; ++i) {
         char line[64];
         std::snprintf(line, sizeof line, "%d;Town %03d;30;0;0\n", 1000 + i, i);
@@ -62,7 +62,7 @@ protected:
         ASSERT_TRUE(selectListText(dialog, IDC_CITY_LIST, city)) << city;
         click(dialog, IDC_CITY_ADD);
     }
-    CityTables tables{countries(), cities(), ""};
+    CityTables tables{countries(), cities(), "7;Kano;20;8.5;12.0\n"};
     ViewSettings page = defaultOutputSettings(OUTPUT_WALLPAPER);
 };
 
