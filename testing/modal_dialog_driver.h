@@ -5,8 +5,8 @@
 
 #include <windows.h>
 
-#include <commctrl.h>
 #include <colordlg.h>
+#include <commctrl.h>
 
 #include <cstdlib>
 #include <functional>
@@ -77,8 +77,7 @@ inline INT_PTR runDriven(const std::function<INT_PTR()>& open, std::function<voi
 
 // What a user's actions send.
 inline void click(HWND dialog, int id) {
-    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
 }
 inline void typeInto(HWND dialog, int id, const char* text) {
     HWND edit = GetDlgItem(dialog, id);

@@ -95,8 +95,7 @@ void addSelectedCity(HWND dialog) {
         LB_ERR)
         return;
     const LRESULT index = SendMessageA(displayed, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
-    if (index >= 0)
-        SendMessageA(displayed, LB_SETITEMDATA, index, SendMessageA(cities, LB_GETITEMDATA, city, 0));
+    if (index >= 0) SendMessageA(displayed, LB_SETITEMDATA, index, SendMessageA(cities, LB_GETITEMDATA, city, 0));
 }
 
 void removeSelectedCity(HWND dialog) {

@@ -26,13 +26,13 @@ constexpr SliderTriple adjustment(int n, std::int8_t ViewSettings::*field) {
 }
 
 const SliderTriple kDayTriples[] = {
-    percent(0, &ViewSettings::urbanAreas),     percent(1, &ViewSettings::sunlightEffect),
+    percent(0, &ViewSettings::urbanAreas),       percent(1, &ViewSettings::sunlightEffect),
     adjustment(2, &ViewSettings::dayBrightness), adjustment(3, &ViewSettings::dayContrast),
     adjustment(4, &ViewSettings::dayColour),
 };
 const SliderTriple kNightTriples[] = {
-    percent(0, &ViewSettings::nightLights),         percent(1, &ViewSettings::colorization),
-    adjustment(2, &ViewSettings::nightBrightness),  adjustment(3, &ViewSettings::nightContrast),
+    percent(0, &ViewSettings::nightLights),        percent(1, &ViewSettings::colorization),
+    adjustment(2, &ViewSettings::nightBrightness), adjustment(3, &ViewSettings::nightContrast),
     adjustment(4, &ViewSettings::nightSaturation),
 };
 const SliderTriple kCloudTriples[] = {
@@ -267,8 +267,7 @@ INT_PTR CALLBACK layerDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 
 }  // namespace
 
-INT_PTR runLayerDialog(HWND owner, HINSTANCE resources, LayerDialog which, ViewSettings& page,
-                       PreviewRequest preview) {
+INT_PTR runLayerDialog(HWND owner, HINSTANCE resources, LayerDialog which, ViewSettings& page, PreviewRequest preview) {
     LayerDialogState state;
     state.design = &designOf(which);
     state.page = &page;

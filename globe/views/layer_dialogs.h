@@ -16,5 +16,4 @@ using PreviewRequest = void (*)();
 
 // Runs the layer's dialog modally over `owner` from the templates in
 // `resources`. 1 for OK, 2 for Cancel, -1 when the dialog cannot open.
-INT_PTR runLayerDialog(HWND owner, HINSTANCE resources, LayerDialog which, ViewSettings& page,
-                       PreviewRequest preview);
+INT_PTR runLayerDialog(HWND owner, HINSTANCE resources, LayerDialog which, ViewSettings& page, PreviewRequest preview);

@@ -33,8 +33,8 @@ protected:
         previewCount = 0;
     }
     INT_PTR run(LayerDialog which, const std::function<void(HWND)>& drive) {
-        return runDriven(
-            [&] { return runLayerDialog(nullptr, GetModuleHandleA(nullptr), which, page, countPreview); }, drive);
+        return runDriven([&] { return runLayerDialog(nullptr, GetModuleHandleA(nullptr), which, page, countPreview); },
+                         drive);
     }
     static std::string text(HWND dialog, int id) {
         char buffer[32] = "";
