@@ -115,6 +115,8 @@ void loadControls(HWND dialog, LayerDialogState& state) {
 void storeControls(HWND dialog, LayerDialogState& state) {
     const LayerDesign& d = *state.design;
     for (int i = 0; i < d.tripleCount; ++i) storeSliderValue(dialog, d.triples[i], *state.page);
+    // The night view stores its colour with its minutes; the background's
+    // swatch writes its colour itself.
     if (d.hasTransitionFields) {
         state.page->*d.colour = state.swatchColour;
         for (const TransitionField& t : kTransitionFields)
