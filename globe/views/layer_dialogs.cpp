@@ -162,8 +162,8 @@ void onEditLeft(HWND dialog, LayerDialogState& state, int id) {
     state.loading = false;
 }
 
-// A spin's click changes its edit without giving it the focus; the value
-// counts all the same.
+// Every step of a spin, also while its arrow is held down (when the
+// minute fields ignore their edits' changes).
 void onSpin(HWND dialog, LayerDialogState& state, HWND spin) {
     const int id = GetDlgCtrlID(spin);
     if (const SliderTriple* triple = tripleWith(*state.design, id)) {

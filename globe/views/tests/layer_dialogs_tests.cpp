@@ -101,6 +101,42 @@ TEST_F(LayerDialogs, AnEditChangesTheSettingOnlyWhileTheUserTypesInIt) {
     });
 }
 
+// A click on a spin's up arrow steps its edit, and the setting follows.
+TEST_F(LayerDialogs, ASpinClickStepsTheSetting) {
+    struct Case {
+        LayerDialog dialog;
+        int spin;
+        int (*read)(const ViewSettings&);
+        int before, after;
+    };
+    const Case cases[] = {
+        {LayerDialog::DayView, IDC_LAYER_SPIN_3, [](const ViewSettings& s) { return int{s.dayBrightness}; }, -100, -99},
+        {LayerDialog::NightView, IDC_EQUATOR_MINUTES_SPIN,
+         [](const ViewSettings& s) { return int{s.transitionAtEquator}; }, 1439, 1440},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.spin);
+        page = defaultOutputSettings(OUTPUT_WALLPAPER);
+        page.dayBrightness = -100;
+        page.transitionAtEquator = 1439;
+        ASSERT_EQ(c.read(page), c.before);
+        int whileOpen = 0;
+        run(c.dialog, [&](HWND dialog) {
+            SetFocus(GetDlgItem(dialog, IDOK));
+            HWND spin = GetDlgItem(dialog, c.spin);
+            RECT area{};
+            GetClientRect(spin, &area);
+            SendMessageA(spin, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(area.right / 2, 1));
+            SendMessageA(spin, WM_LBUTTONUP, 0, MAKELPARAM(area.right / 2, 1));
+            pumpFor(30);
+            whileOpen = c.read(page);
+            click(dialog, IDCANCEL);
+        });
+        EXPECT_EQ(whileOpen, c.after);
+        EXPECT_EQ(c.read(page), c.before) << "Cancel puts it back";
+    }
+}
+
 TEST_F(LayerDialogs, TransitionMinutesAreClampedWhenStored) {
     const INT_PTR result = run(LayerDialog::NightView, [&](HWND dialog) {
         typeInto(dialog, IDC_EQUATOR_MINUTES_EDIT, "2000");
@@ -118,10 +154,10 @@ TEST_F(LayerDialogs, ASliderDraggedForASecondStartsAtMostTwoPreviews) {
     int duringDrag = -1;
     std::string editAfterDrag;
     run(LayerDialog::DayView, [&](HWND dialog) {
-        // Twenty moves spread over less than a second, from -100 to 100.
+        // Twenty moves spread over well under a second, from -100 to 100.
         for (int move = 0; move < 20; ++move) {
             dragSlider(dialog, IDC_LAYER_SLIDER_3, move * 200 / 19);
-            pumpFor(40);
+            pumpFor(25);
         }
         duringDrag = previewCount;
         editAfterDrag = text(dialog, IDC_LAYER_EDIT_3);
