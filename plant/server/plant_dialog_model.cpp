@@ -151,9 +151,15 @@ std::string temperatureText(double celsius, std::uint32_t tempUnit) {
     char text[32];
     // 0xB0 is the degree sign of the Windows code page the dialogs use.
     if (tempUnit != 0)
-        std::snprintf(text, sizeof text, "%.0f \xB0" "F", celsius * 1.8 + 32.0);
+        std::snprintf(text, sizeof text,
+                      "%.0f \xB0"
+                      "F",
+                      celsius * 1.8 + 32.0);
     else
-        std::snprintf(text, sizeof text, "%.0f \xB0" "C", celsius);
+        std::snprintf(text, sizeof text,
+                      "%.0f \xB0"
+                      "C",
+                      celsius);
     return text;
 }
 
@@ -164,4 +170,27 @@ std::uint8_t lightSwatchGrey(double light) {
 std::int32_t barFillWidth(std::int32_t width, double value) {
     if (width <= 0) return 0;
     return static_cast<std::int32_t>(std::trunc(width * unitRange(value)));
+}
+
+namespace {
+
+// One axis: left of the plant's centre when there is room, else right of it
+// or beyond the plant's far edge, and never outside [0, high - size].
+std::int32_t besidePlant(std::int32_t size, std::int32_t low, std::int32_t high, std::int32_t near, std::int32_t far,
+                         std::int32_t current) {
+    const std::int32_t centre = (near + far) / 2;
+    std::int32_t x = centre - size >= low ? centre - size : current;
+    if (centre > high) x = near - size;
+    std::int32_t edge = centre + size <= high ? centre : x;
+    if (centre < low) edge = far;
+    edge = std::max(edge, 0);
+    return std::min(edge, high - size);
+}
+
+}  // namespace
+
+DialogPoint plantDialogPosition(std::int32_t width, std::int32_t height, const ScreenRect& client, const ScreenRect& p,
+                                DialogPoint current) {
+    return DialogPoint{besidePlant(width, client.left, client.right, p.left, p.right, current.x),
+                       besidePlant(height, client.top, client.bottom, p.top, p.bottom, current.y)};
 }

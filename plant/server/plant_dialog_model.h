@@ -79,3 +79,13 @@ std::string temperatureText(double celsius, std::uint32_t tempUnit);
 std::uint8_t lightSwatchGrey(double light);
 // The filled part of a level bar of this width.
 std::int32_t barFillWidth(std::int32_t width, double value);
+
+// Where the plant dialog opens: beside the plant `p`, inside `client` (the
+// target window's client area, in the same coordinates as p), for a dialog
+// of size (width, height) that stands at `current` now. Returns the top-left.
+struct DialogPoint {
+    std::int32_t x;
+    std::int32_t y;
+};
+DialogPoint plantDialogPosition(std::int32_t width, std::int32_t height, const ScreenRect& client, const ScreenRect& p,
+                                DialogPoint current);

@@ -59,13 +59,20 @@ TEST(PlantDialogTexts, HealthTemperatureAndBars) {
     const struct {
         int percent;
         Rgb colour;
-    } bars[] = {{100, {0, 230, 0}}, {71, {0, 230, 0}}, {70, {230, 230, 0}},
+    } bars[] = {{100, {0, 230, 0}},  {71, {0, 230, 0}}, {70, {230, 230, 0}},
                 {31, {230, 230, 0}}, {30, {230, 0, 0}}, {0, {230, 0, 0}}};
     for (const auto& b : bars) EXPECT_EQ(healthBarColour(b.percent), b.colour) << b.percent;
 
-    EXPECT_EQ(temperatureText(20.0, 0), "20 \xB0" "C");
-    EXPECT_EQ(temperatureText(20.0, 1), "68 \xB0" "F");
-    EXPECT_EQ(temperatureText(0.0, 7), "32 \xB0" "F") << "any unit but 0 is Fahrenheit";
+    EXPECT_EQ(temperatureText(20.0, 0),
+              "20 \xB0"
+              "C");
+    EXPECT_EQ(temperatureText(20.0, 1),
+              "68 \xB0"
+              "F");
+    EXPECT_EQ(temperatureText(0.0, 7),
+              "32 \xB0"
+              "F")
+        << "any unit but 0 is Fahrenheit";
 
     EXPECT_EQ(lightSwatchGrey(1.0), 255);
     EXPECT_EQ(lightSwatchGrey(0.0), 0);
@@ -81,8 +88,8 @@ TEST(BrightnessPercent, TypedTextIsReadFromItsFirstFourCharactersAndKeptIn80To12
         const char* text;
         int old, percent;
     } cases[] = {
-        {"110", 100, 110}, {"80", 100, 80},  {"120", 100, 120}, {"150", 110, 100}, {"79", 110, 100},
-        {"-90", 110, 100}, {"abc", 90, 90},  {"", 95, 95},      {"1000", 90, 100}, {"0110", 90, 110},
+        {"110", 100, 110},  {"80", 100, 80},    {"120", 100, 120}, {"150", 110, 100}, {"79", 110, 100},
+        {"-90", 110, 100},  {"abc", 90, 90},    {"", 95, 95},      {"1000", 90, 100}, {"0110", 90, 110},
         {"11055", 90, 100}, {"110 5", 90, 110}, {"95%", 90, 95},
     };
     for (const auto& c : cases) EXPECT_EQ(brightnessPercentFromText(c.text, c.old), c.percent) << '"' << c.text << '"';
@@ -172,3 +179,27 @@ TEST(WorkingCopies, TheAutomaticCareSystemSetsTheIdealValues) {
 }
 
 }  // namespace
+
+TEST(PlantDialogPosition, OpensBesideThePlantAndInsideTheClientArea) {
+    const ScreenRect screen{0, 0, 1280, 1024};
+    const struct {
+        ScreenRect plant;
+        DialogPoint expected;
+        const char* where;
+    } cases[] = {
+        // Room to the right and below the centre: the dialog starts there.
+        {{100, 100, 300, 400}, {200, 250}, "right of and below the centre"},
+        // Near the right and bottom edges: left of and above the centre.
+        {{1000, 700, 1200, 1000}, {1100 - 350, 850 - 300}, "left of and above the centre"},
+        // The centre beyond the right edge: left of the plant's left edge.
+        {{1200, 100, 1500, 300}, {1200 - 350, 200}, "left of a plant leaving the screen"},
+        // The centre left of the screen: right of the plant.
+        {{-300, 100, -100, 300}, {0, 200}, "at the screen's edge, never outside"},
+        {{-600, 100, 40, 300}, {40, 200}, "beyond the plant's right edge"},
+    };
+    for (const auto& c : cases) {
+        const DialogPoint at = plantDialogPosition(350, 300, screen, c.plant, DialogPoint{7, 9});
+        EXPECT_EQ(at.x, c.expected.x) << c.where;
+        EXPECT_EQ(at.y, c.expected.y) << c.where;
+    }
+}
