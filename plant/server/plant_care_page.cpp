@@ -176,8 +176,10 @@ INT_PTR CALLBACK carePageProcedure(HWND page, UINT message, WPARAM wParam, LPARA
             draw(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
             return TRUE;
         case WM_SHOWWINDOW:
-            if (wParam) showTemperature(page);
-            else stopHolding(page);
+            if (wParam)
+                showTemperature(page);
+            else
+                stopHolding(page);
             return FALSE;
         case MSG_PLANT_UPDATE:
             refreshBars(page);

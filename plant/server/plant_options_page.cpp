@@ -55,8 +55,8 @@ void store(HWND page) {
 void chooseColour(HWND page, int swatch) {
     HWND window = GetDlgItem(page, swatch);
     if (!IsWindowEnabled(window)) return;
-    ColourKey& colour = swatch == IDC_POT_SWATCH ? plantDialogSession.working.potColour
-                                                 : plantDialogSession.working.saucerColour;
+    ColourKey& colour =
+        swatch == IDC_POT_SWATCH ? plantDialogSession.working.potColour : plantDialogSession.working.saucerColour;
     CHOOSECOLORA choice{};
     choice.lStructSize = sizeof choice;
     choice.hwndOwner = GetAncestor(page, GA_ROOT);
@@ -86,7 +86,8 @@ void onCommand(HWND page, int control, int notification) {
             break;
         case IDC_DEFAULT_PLACEMENT:
             // At once; Cancel puts the plant back.
-            if (notification == BN_CLICKED) PostMessageA(server.mainWindow, MSG_PLANT_UPDATE, kChangeDefaultPlacement, 0);
+            if (notification == BN_CLICKED)
+                PostMessageA(server.mainWindow, MSG_PLANT_UPDATE, kChangeDefaultPlacement, 0);
             break;
     }
 }
@@ -99,8 +100,8 @@ void draw(const DRAWITEMSTRUCT& item) {
         paintLevel(item, 0, 0);
         return;
     }
-    const ColourKey& colour = item.CtlID == IDC_POT_SWATCH ? plantDialogSession.working.potColour
-                                                           : plantDialogSession.working.saucerColour;
+    const ColourKey& colour =
+        item.CtlID == IDC_POT_SWATCH ? plantDialogSession.working.potColour : plantDialogSession.working.saucerColour;
     paintLevel(item, width, toColorref(colour));
 }
 

@@ -37,7 +37,7 @@ INT_PTR CALLBACK welcomeProcedure(HWND dialog, UINT message, WPARAM wParam, LPAR
 
 void showWelcomeDialog() {
     if (server.welcomeDialog) return;
-    server.welcomeDialog = CreateDialogParamA(server.instance, MAKEINTRESOURCEA(IDD_WELCOME), server.mainWindow,
-                                              welcomeProcedure, 0);
+    server.welcomeDialog =
+        CreateDialogParamA(server.instance, MAKEINTRESOURCEA(IDD_WELCOME), server.mainWindow, welcomeProcedure, 0);
     if (server.welcomeDialog) SetForegroundWindow(server.welcomeDialog);
 }
