@@ -38,8 +38,8 @@ bool inTriangle(double x, double y, double ax, double ay, double bx, double by, 
 
 // A drop with its point up: a disc and the triangle above it.
 bool inDrop(double x, double y, double cx, double cy, double r) {
-    return inCircle(x, y, cx, cy, r) || inTriangle(x, y, cx, cy - 2.1 * r, cx - 0.93 * r, cy - 0.35 * r,
-                                                  cx + 0.93 * r, cy - 0.35 * r);
+    return inCircle(x, y, cx, cy, r) ||
+           inTriangle(x, y, cx, cy - 2.1 * r, cx - 0.93 * r, cy - 0.35 * r, cx + 0.93 * r, cy - 0.35 * r);
 }
 
 bool set(PictureColour& colour, double red, double green, double blue) {
@@ -122,7 +122,8 @@ bool sack(double x, double y, double left, double right, double top, bool full, 
 
 bool barren(double x, double y, PictureColour& c) {
     // An empty sack, slack and pale, with a fold across.
-    if (onLine(x, y, 0.28, 0.52, 0.72, 0.60, 0.025) && inRect(x, y, 0.26, 0.3, 0.74, 0.94)) return set(c, 140, 135, 125);
+    if (onLine(x, y, 0.28, 0.52, 0.72, 0.60, 0.025) && inRect(x, y, 0.26, 0.3, 0.74, 0.94))
+        return set(c, 140, 135, 125);
     if (sack(x, y, 0.24, 0.76, 0.36, false, c)) return true;
     return false;
 }

@@ -67,7 +67,7 @@ TEST_F(LKServerProcess, DrawsThePlantOverTheDesktopAndAnswersTheLibrary) {
     EXPECT_GE(s.lastStepTime, started);
     EXPECT_LE(s.lastStepTime, platform::currentTime());
     EXPECT_EQ(s.ageSteps, h.ageSteps);
-    EXPECT_EQ(s.flags & PF_WELCOMED, 0u) << "no welcome was shown, so the plant is still to be welcomed";
+    EXPECT_TRUE(s.flags & PF_WELCOMED) << "a plant greeted before stays greeted";
     const ScreenRect& r = expected.drawing.rect;
     EXPECT_DOUBLE_EQ(s.relLeft, static_cast<double>(r.left) / screenWidth());
     EXPECT_DOUBLE_EQ(s.relTop, static_cast<double>(r.top) / screenHeight());

@@ -302,11 +302,9 @@ TEST_F(PlantDialog, OnlyColourAndBrightnessChangesRedrawThePlantAndBrightnessOut
     } cases[] = {
         {"water", [](HWND d) { click(control(d, IDC_WATER_BUTTON)); }, false},
         {"temperature", [](HWND d) { moveSlider(control(d, IDC_TEMPERATURE_SLIDER), 300); }, false},
-        {"brightness 150 while at 100",
-         [](HWND d) { SetWindowTextA(control(d, IDC_BRIGHTNESS_EDIT), "150"); }, false},
+        {"brightness 150 while at 100", [](HWND d) { SetWindowTextA(control(d, IDC_BRIGHTNESS_EDIT), "150"); }, false},
         {"brightness 110", [](HWND d) { SetWindowTextA(control(d, IDC_BRIGHTNESS_EDIT), "110"); }, true},
-        {"brightness 150 while at 110",
-         [](HWND d) { SetWindowTextA(control(d, IDC_BRIGHTNESS_EDIT), "150"); }, true},
+        {"brightness 150 while at 110", [](HWND d) { SetWindowTextA(control(d, IDC_BRIGHTNESS_EDIT), "150"); }, true},
     };
     for (const auto& c : cases) {
         HWND dialog = openDialog(window, server);
@@ -351,8 +349,8 @@ TEST_F(PlantDialog, CancelPutsThePlantBackAfterAResizeAndAfterDefaultSizeAndPosi
     const POINT twice{r.left + 2 * (expected.plantPixel.x - r.left), r.top + 2 * (expected.plantPixel.y - r.top)};
     ASSERT_TRUE(waitUntil([&] { return hitTest(window, twice) == 1; }, 30000)) << "resized";
     ASSERT_TRUE(closeWith(dialog, IDCANCEL));
-    EXPECT_TRUE(waitUntil([&] { return hitTest(window, expected.plantPixel) == 1 && hitTest(window, twice) == 0; },
-                          30000))
+    EXPECT_TRUE(
+        waitUntil([&] { return hitTest(window, expected.plantPixel) == 1 && hitTest(window, twice) == 0; }, 30000))
         << "back at its size";
     EXPECT_EQ(block->editedPlant, 0u);
 
@@ -387,7 +385,16 @@ TEST_F(PlantDialog, ShowsTheTemperatureInTheChosenUnitAndTheAgeAndHealthOnTheInf
         std::uint32_t tempUnit;
         const char* atStart;
         const char* at25;
-    } cases[] = {{1, "68 \xB0" "F", "77 \xB0" "F"}, {0, "20 \xB0" "C", "25 \xB0" "C"}};
+    } cases[] = {{1,
+                  "68 \xB0"
+                  "F",
+                  "77 \xB0"
+                  "F"},
+                 {0,
+                  "20 \xB0"
+                  "C",
+                  "25 \xB0"
+                  "C"}};
     const std::string path = plantFile("ROVUZ10E.PLT", "ROVUZ10E.PLT");
     editPlant(path, [](PlantHeader& h) {
         h.temperature = 20.0;
@@ -492,8 +499,8 @@ TEST_F(PlantDialog, ANewPlantIsWelcomedOnceByName) {
     HWND window = waitForPlant(server);
     ASSERT_NE(window, nullptr);
     HWND welcome = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (welcome = processDialog(server.processId(), IDC_WELCOME_NAME)) != nullptr; },
-                          10000));
+    ASSERT_TRUE(
+        waitUntil([&] { return (welcome = processDialog(server.processId(), IDC_WELCOME_NAME)) != nullptr; }, 10000));
     EXPECT_EQ(text(welcome), "Welcome to Leafkeeper");
     EXPECT_EQ(text(control(welcome, IDC_WELCOME_NAME)), "Rubber Plant");
     EXPECT_TRUE(waitUntil([&] { return IsWindowVisible(welcome) != FALSE; }, 5000));
