@@ -98,6 +98,31 @@ double shownLevel(HWND bar, COLORREF colour) {
     return client.right > 0 ? static_cast<double>(filled) / client.right : -1.0;
 }
 
+// A dialog the plant dialog owns, such as the colour chooser.
+HWND ownedDialog(HWND owner) {
+    for (HWND window = FindWindowExA(nullptr, nullptr, "#32770", nullptr); window;
+         window = FindWindowExA(nullptr, window, "#32770", nullptr))
+        if (GetWindow(window, GW_OWNER) == owner && IsWindowVisible(window)) return window;
+    return nullptr;
+}
+
+void doubleClick(HWND window) {
+    PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+    PostMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+    PostMessageA(window, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(3, 3));
+    PostMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+}
+
+// The colour chooser opened from a swatch, closed with OK: the colour is
+// chosen again.
+bool chooseColourAgain(HWND dialog, int swatch) {
+    doubleClick(control(dialog, swatch));
+    HWND chooser = nullptr;
+    if (!waitUntil([&] { return (chooser = ownedDialog(dialog)) != nullptr; }, 10000)) return false;
+    PostMessageA(chooser, WM_COMMAND, IDOK, 0);
+    return waitUntil([&] { return !IsWindow(chooser); }, 10000);
+}
+
 void setPlantOption(const char* name, std::uint32_t value) {
     ScopedRegKey key;
     ASSERT_TRUE(registry::createKey(kLeafkeeperKey, kLeafkeeperKeyClass, key.receive()));
@@ -268,6 +293,9 @@ TEST_F(PlantDialog, ColoursWithoutLabelsCannotBeChosenAndSetDefaultRestoresColou
     for (int id : {IDC_POT_LABEL, IDC_POT_SWATCH, IDC_SAUCER_LABEL, IDC_SAUCER_SWATCH})
         EXPECT_FALSE(IsWindowEnabled(control(dialog, id))) << "control " << id;
     EXPECT_EQ(text(control(dialog, IDC_BRIGHTNESS_EDIT)), "110");
+    doubleClick(control(dialog, IDC_POT_SWATCH));
+    pumpFor(1500);
+    EXPECT_EQ(ownedDialog(dialog), nullptr) << "a colour without a label opens no chooser";
 
     click(control(dialog, IDC_DEFAULT_COLOURS));
     EXPECT_TRUE(waitUntil([&] { return text(control(dialog, IDC_BRIGHTNESS_EDIT)) == "100"; }, 5000));
@@ -305,6 +333,7 @@ TEST_F(PlantDialog, OnlyColourAndBrightnessChangesRedrawThePlantAndBrightnessOut
         {"brightness 150 while at 100", [](HWND d) { SetWindowTextA(control(d, IDC_BRIGHTNESS_EDIT), "150"); }, false},
         {"brightness 110", [](HWND d) { SetWindowTextA(control(d, IDC_BRIGHTNESS_EDIT), "110"); }, true},
         {"brightness 150 while at 110", [](HWND d) { SetWindowTextA(control(d, IDC_BRIGHTNESS_EDIT), "150"); }, true},
+        {"saucer colour chosen", [](HWND d) { EXPECT_TRUE(chooseColourAgain(d, IDC_SAUCER_SWATCH)); }, true},
     };
     for (const auto& c : cases) {
         HWND dialog = openDialog(window, server);
