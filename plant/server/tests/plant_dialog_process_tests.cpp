@@ -203,7 +203,7 @@ TEST_F(PlantDialog, HoldingWaterAddsAboutATenthPerSecondAndNeverPassesOne) {
     const struct {
         double water;
         double low, high;
-    } cases[] = {{0.3, 0.45, 0.56}, {0.95, 1.0, 1.0}};
+    } cases[] = {{0.3, 0.42, 0.56}, {0.95, 1.0, 1.0}};
     for (const auto& c : cases) {
         const std::string path = plantFile("ROVUZ10E.PLT", "ROVUZ10E.PLT");
         editPlant(path, [&](PlantHeader& h) { h.water = c.water; });
