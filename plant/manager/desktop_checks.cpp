@@ -74,8 +74,8 @@ void ensureWallpaperValue() {
         return;
     char value[10] = "";
     DWORD size = sizeof value;
-    const LONG status = RegQueryValueExA(key.get(), "Wallpaper", nullptr, nullptr, reinterpret_cast<BYTE*>(value),
-                                         &size);
+    const LONG status =
+        RegQueryValueExA(key.get(), "Wallpaper", nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size);
     // A longer path does not fit the buffer: it is a real wallpaper.
     if (status == ERROR_MORE_DATA) return;
     const bool missing = status != ERROR_SUCCESS;

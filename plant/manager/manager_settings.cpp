@@ -14,12 +14,9 @@ struct NamedValue {
 };
 
 constexpr NamedValue kValues[] = {
-    {"AutoStart", &ManagerSettings::autoStart},
-    {"ProcessorTime", &ManagerSettings::processorTime},
-    {"FollowScreen", &ManagerSettings::followScreen},
-    {"CompatibilityMode", &ManagerSettings::compatibilityMode},
-    {"TempUnit", &ManagerSettings::tempUnit},
-    {"ActiveDesktopWarning", &ManagerSettings::activeDesktopWarning},
+    {"AutoStart", &ManagerSettings::autoStart},       {"ProcessorTime", &ManagerSettings::processorTime},
+    {"FollowScreen", &ManagerSettings::followScreen}, {"CompatibilityMode", &ManagerSettings::compatibilityMode},
+    {"TempUnit", &ManagerSettings::tempUnit},         {"ActiveDesktopWarning", &ManagerSettings::activeDesktopWarning},
     {"ColorWarning", &ManagerSettings::colorWarning},
 };
 constexpr char kStartPlantsValue[] = "StartPlants";

@@ -30,5 +30,4 @@ void loadManagerSettings(ManagerSettings& settings, const char* keyPath = kManag
 // Writes every value, then creates or deletes the autostart shortcut as
 // "AutoStart" says. 1 when the key cannot be created, otherwise the shortcut's
 // result.
-int saveManagerSettings(const ManagerSettings& settings, const char* programDir,
-                        const char* keyPath = kManagerKeyPath);
+int saveManagerSettings(const ManagerSettings& settings, const char* programDir, const char* keyPath = kManagerKeyPath);

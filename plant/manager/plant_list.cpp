@@ -31,7 +31,8 @@ std::string fileNameOfPath(const std::string& path) {
 
 bool samePath(const std::string& a, const std::string& b) {
     char fullA[MAX_PATH], fullB[MAX_PATH];
-    if (!GetFullPathNameA(a.c_str(), MAX_PATH, fullA, nullptr) || !GetFullPathNameA(b.c_str(), MAX_PATH, fullB, nullptr))
+    if (!GetFullPathNameA(a.c_str(), MAX_PATH, fullA, nullptr) ||
+        !GetFullPathNameA(b.c_str(), MAX_PATH, fullB, nullptr))
         return false;
     return _stricmp(fullA, fullB) == 0;
 }
@@ -45,7 +46,8 @@ void setTicked(HWND list, int index, bool ticked) {
 
 int readPlantName(const char* fileName, std::uint8_t (&bytes)[kPlantPreviewBytes]) {
     const std::string path = plantPathOf(fileName);
-    ScopedHandle file(CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ScopedHandle file(
+        CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return 1;
     DWORD got = 0;
     if (!ReadFile(file.get(), bytes, sizeof bytes, &got, nullptr) || got != sizeof bytes) return 1;
@@ -64,8 +66,8 @@ void scanPlants() {
         if (readPlantName(found.cFileName, bytes) != 0) continue;
         PlantEntry entry{};
         copyName(entry.fileName, sizeof entry.fileName, found.cFileName, sizeof found.cFileName);
-        copyName(entry.plantName, sizeof entry.plantName, reinterpret_cast<const char*>(bytes) + offsetof(PlantHeader, plantName),
-                 sizeof entry.plantName);
+        copyName(entry.plantName, sizeof entry.plantName,
+                 reinterpret_cast<const char*>(bytes) + offsetof(PlantHeader, plantName), sizeof entry.plantName);
         // A plant without a name is listed by its file name.
         if (entry.plantName[0] == '\0')
             copyName(entry.plantName, sizeof entry.plantName, entry.fileName, sizeof entry.fileName);

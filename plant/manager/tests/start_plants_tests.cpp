@@ -30,8 +30,9 @@ TEST(StartPlants, NamesMatchIgnoringCaseButWholly) {
     struct Case {
         const char* name;
         bool found;
-    } cases[] = {{"ROVUZ10E.PLT", true}, {"rovuz10e.plt", true}, {"GERANIUM.PLT", true}, {"ROVUZ10E.PL", false},
-                 {"ROVUZ10E.PLTX", false}, {"", false}, {"ECHEVERI.PLT", false}};
+    } cases[] = {{"ROVUZ10E.PLT", true}, {"rovuz10e.plt", true},   {"GERANIUM.PLT", true},
+                 {"ROVUZ10E.PL", false}, {"ROVUZ10E.PLTX", false}, {"", false},
+                 {"ECHEVERI.PLT", false}};
     for (const Case& c : cases) EXPECT_EQ(startPlantsContain(plants, c.name), c.found) << c.name;
 
     removeStartPlant(plants, "Geranium.PLT");
@@ -50,7 +51,7 @@ TEST(StartPlants, ASlotWithoutItsZeroIsReadAsItsSixteenBytes) {
 }
 
 TEST(StartPlants, TheFirstThirtyTwoNamesThatFitAreKeptInListOrder) {
-    const std::string longest(15, 'L');          // fills a slot with its zero
+    const std::string longest(15, 'L');  // fills a slot with its zero
     const std::string tooLong = std::string(16, 'X');
     std::vector<std::string> ticked = {"A.PLT", tooLong, longest};
     for (int i = 0; i < 31; ++i) ticked.push_back("P" + std::to_string(i) + ".PLT");
@@ -58,7 +59,7 @@ TEST(StartPlants, TheFirstThirtyTwoNamesThatFitAreKeptInListOrder) {
 
     EXPECT_TRUE(choice.leftOut);
     std::vector<bool> kept(ticked.size(), true);
-    kept[1] = false;                   // too long for a slot
+    kept[1] = false;                  // too long for a slot
     kept[ticked.size() - 1] = false;  // the 33rd that fits
     EXPECT_EQ(choice.kept, kept);
     std::vector<std::string> names = slotNames(choice.plants);
