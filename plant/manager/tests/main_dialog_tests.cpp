@@ -134,7 +134,9 @@ TEST_F(MainDialog, AFirstStartListsThePlantsWithTheDefaultTickedAndOkShowsIt) {
     EXPECT_TRUE(ticked(2));
     char version[64] = "";
     GetDlgItemTextA(dialog_, IDC_FAHRENHEIT, version, sizeof version);
-    EXPECT_STREQ(version, "Fahrenheit \xB0" "F");
+    EXPECT_STREQ(version,
+                 "Fahrenheit \xB0"
+                 "F");
 
     command(IDOK);
     EXPECT_FALSE(IsWindowVisible(dialog_)) << "OK without an option change hides the dialog";

@@ -94,9 +94,10 @@ inline DialogAnswerer::Answer pressButton(int id) {
 // Types a file name into an open-file dialog and confirms it.
 inline DialogAnswerer::Answer chooseFile(const std::string& path) {
     return [path](HWND box) {
-        Sleep(300);  // the dialog fills its controls after it shows
+        Sleep(300);                           // the dialog fills its controls after it shows
         for (int control : {0x47C, 0x480}) {  // the name's combo box and edit control
-            if (HWND field = GetDlgItem(box, control)) SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+            if (HWND field = GetDlgItem(box, control))
+                SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
         }
         PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     };
