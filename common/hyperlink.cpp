@@ -64,8 +64,8 @@ class LinkWindowClass {
 public:
     explicit LinkWindowClass(HINSTANCE instance, WNDPROC procedure) {
         const CursorPlanes planes = handPlanes();
-        cursor_ = CreateCursor(instance, kHotSpotX, kHotSpotY, kCursorSize, kCursorSize, planes.andPlane,
-                               planes.xorPlane);
+        cursor_ =
+            CreateCursor(instance, kHotSpotX, kHotSpotY, kCursorSize, kCursorSize, planes.andPlane, planes.xorPlane);
         WNDCLASSA windowClass{};
         windowClass.style = 0;
         windowClass.lpfnWndProc = procedure;
@@ -139,8 +139,8 @@ bool HyperlinkControl::attach(HWND dialog, int controlId, const char* url) {
     }
     const int textWidth = textRect.right - textRect.left, textHeight = textRect.bottom - textRect.top;
     const UINT flags = SWP_NOREDRAW | SWP_NOACTIVATE | (before ? 0 : SWP_NOZORDER);
-    SetWindowPos(window_, before ? before : nullptr, x + (width - textWidth) / 2 - 2, y, textWidth + 4,
-                 textHeight + 2, flags);
+    SetWindowPos(window_, before ? before : nullptr, x + (width - textWidth) / 2 - 2, y, textWidth + 4, textHeight + 2,
+                 flags);
     GetClientRect(window_, &drawRect_);
     return true;
 }

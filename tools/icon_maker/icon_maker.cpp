@@ -260,8 +260,8 @@ std::vector<Bgra> drawProgressDisc(int size, int twelfths) {
 enum class Picture { Globe, Plant, Manager, Progress };
 
 IconImage iconImage(int size, Picture picture, int progress) {
-    std::vector<Bgra> pixels = picture == Picture::Plant     ? drawPlant(size)
-                               : picture == Picture::Manager ? drawManager(size)
+    std::vector<Bgra> pixels = picture == Picture::Plant      ? drawPlant(size)
+                               : picture == Picture::Manager  ? drawManager(size)
                                : picture == Picture::Progress ? drawProgressDisc(size, progress)
                                                               : drawGlobe(size);
     IconImage image;
