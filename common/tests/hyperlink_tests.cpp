@@ -9,7 +9,7 @@
 
 #include "testing/dialog_template.h"
 #include "testing/program_runner.h"
-#include "testing/temp_folder.h"
+#include "testing/recording_browser.h"
 
 using testing_support::DialogTemplate;
 using testing_support::pumpFor;
@@ -98,38 +98,6 @@ std::vector<COLORREF> screenPixelsOf(HWND window) {
     return pixels;
 }
 
-// Registers url_recorder as the shell's handler of kProtocol for the test.
-class RecordingUrlHandler {
-public:
-    RecordingUrlHandler() {
-        const std::string recorder = testing_support::windowsPathOf(URL_RECORDER_EXE);
-        const std::string command = "\"" + recorder + "\" \"" + record_.file("urls.txt") + "\" \"%1\"";
-        HKEY key = nullptr;
-        RegCreateKeyExA(HKEY_CLASSES_ROOT, kProtocol, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
-        RegSetValueExA(key, "URL Protocol", 0, REG_SZ, reinterpret_cast<const BYTE*>(""), 1);
-        RegCloseKey(key);
-        RegSetValueA(HKEY_CLASSES_ROOT, (std::string(kProtocol) + "\\shell\\open\\command").c_str(), REG_SZ,
-                     command.c_str(), static_cast<DWORD>(command.size()));
-    }
-    ~RecordingUrlHandler() { RegDeleteTreeA(HKEY_CLASSES_ROOT, kProtocol); }
-    std::vector<std::string> urls() const {
-        std::vector<std::string> lines;
-        std::string text = record_.read("urls.txt"), line;
-        for (char c : text) {
-            if (c == '\n') {
-                lines.push_back(line);
-                line.clear();
-            } else if (c != '\r') {
-                line += c;
-            }
-        }
-        return lines;
-    }
-
-private:
-    testing_support::TempFolder record_;
-};
-
 }  // namespace
 
 TEST(Hyperlink, ReplacesTheStaticCentredOnItsAreaAndJustWiderThanItsText) {
@@ -211,7 +179,8 @@ TEST(Hyperlink, DrawsBlueTextAndAFocusRectangleOnlyWhileFocused) {
 }
 
 TEST(Hyperlink, OpensItsUrlOnlyWhenItHasTheFocus) {
-    RecordingUrlHandler handler;
+    testing_support::RecordingBrowser browser(URL_RECORDER_EXE);
+    browser.handleProtocol(kProtocol);
     LinkDialog dialog("Visit us");
     HyperlinkControl link(GetModuleHandleA(nullptr));
     ASSERT_TRUE(link.attach(dialog.dialog, kLinkStatic, kUrl));
@@ -224,13 +193,13 @@ TEST(Hyperlink, OpensItsUrlOnlyWhenItHasTheFocus) {
     ASSERT_EQ(GetFocus(), link.window());
     dialog.press(VK_RETURN);  // left to the dialog
     dialog.press(VK_SPACE);
-    ASSERT_TRUE(waitUntil([&] { return handler.urls().size() >= 1; }));
+    ASSERT_TRUE(waitUntil([&] { return browser.opened().size() >= 1; }));
 
     SetFocus(GetDlgItem(dialog.dialog, kLastButton));
     SendMessageA(link.window(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
     EXPECT_EQ(GetFocus(), link.window()) << "a press takes the focus";
     SendMessageA(link.window(), WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
-    ASSERT_TRUE(waitUntil([&] { return handler.urls().size() >= 2; }));
+    ASSERT_TRUE(waitUntil([&] { return browser.opened().size() >= 2; }));
     pumpFor(1000);
-    EXPECT_EQ(handler.urls(), (std::vector<std::string>{kUrl, kUrl}));
+    EXPECT_EQ(browser.opened(), (std::vector<std::string>{kUrl, kUrl}));
 }

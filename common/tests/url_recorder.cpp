@@ -1,14 +1,18 @@
-// Stands in for the program the shell opens a URL with:
-//   url_recorder RECORD_FILE URL
-// appends URL and a line end to RECORD_FILE.
+// Stands in for the browser the shell opens a URL or a page with: appends its
+// arguments, one line per start, to the file the environment variable
+// URL_RECORDER_FILE names (inherited from the test through the program
+// that opened it).
 
 #include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char** argv) {
-    if (argc < 3) return 1;
-    std::FILE* record = std::fopen(argv[1], "ab");
+    const char* recordPath = std::getenv("URL_RECORDER_FILE");
+    if (!recordPath) return 1;
+    std::FILE* record = std::fopen(recordPath, "ab");
     if (!record) return 2;
-    std::fprintf(record, "%s\n", argv[2]);
+    for (int i = 1; i < argc; ++i) std::fprintf(record, "%s%s", i > 1 ? " " : "", argv[i]);
+    std::fprintf(record, "\n");
     std::fclose(record);
     return 0;
 }

@@ -18,6 +18,7 @@
 #include "plant/manager/tests/manager_fixture.h"
 #include "resources/leafkeeper_resource.h"
 #include "testing/desktop_settings.h"
+#include "testing/recording_browser.h"
 
 using manager_testing::ProgramFolder;
 using testing_support::RunningProgram;
@@ -151,4 +152,33 @@ TEST_F(LeafkeeperProcess, AnEmptyWallpaperEntryGetsTheProductNameAtStartAndAfter
     PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_QUIT, BN_CLICKED), 0);
     EXPECT_TRUE(manager.waitForExit(30000));
     testing_support::setDesktopValue("Wallpaper", before);
+}
+
+TEST_F(LeafkeeperProcess, F1OpensTheHelpPageAndTheSpaceBarOnTheWebLinkOpensItsUrl) {
+    ASSERT_TRUE(copied_);
+    ASSERT_TRUE(CopyFileA(testing_support::windowsPathOf(LEAFKEEPER_HELP_PAGE).c_str(),
+                          folder_.file("Leafkeeper.htm").c_str(), FALSE));
+    testing_support::RecordingBrowser browser(URL_RECORDER_EXE);
+    browser.handleExtension(".htm");
+    RunningProgram manager(program(), "", SW_SHOWNORMAL);
+    HWND dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (dialog = mainDialog(manager.processId())) && IsWindowVisible(dialog); }));
+
+    PostMessageA(dialog, WM_KEYDOWN, VK_F1, 1);
+    PostMessageA(dialog, WM_KEYUP, VK_F1, 0xC0000001);
+    ASSERT_TRUE(waitUntil([&] { return browser.opened().size() >= 1; }));
+    char shortPath[MAX_PATH] = "";
+    GetShortPathNameA(folder_.file("Leafkeeper.htm").c_str(), shortPath, MAX_PATH);
+    EXPECT_EQ(browser.opened()[0], shortPath);
+
+    // The dialog's keyboard handling puts the focus on the link, as Tab would.
+    HWND link = GetDlgItem(dialog, IDC_WEB_LINK);
+    PostMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(link), TRUE);
+    PostMessageA(link, WM_KEYDOWN, VK_SPACE, 1);
+    ASSERT_TRUE(waitUntil([&] { return browser.opened().size() >= 2; }));
+    // The shell hands a file URL to the page's browser as the file itself.
+    EXPECT_EQ(browser.opened()[1], folder_.file("Leafkeeper.htm"));
+
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_QUIT, BN_CLICKED), 0);
+    EXPECT_TRUE(manager.waitForExit(30000));
 }
