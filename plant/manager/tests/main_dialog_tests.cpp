@@ -265,3 +265,34 @@ TEST_F(MainDialog, TheWebLinkIsTheInstalledHelpPage) {
     EXPECT_EQ(url.rfind("file:///", 0), 0u) << url;
     EXPECT_EQ(url.substr(url.size() - 15), "/Leafkeeper.htm") << url;
 }
+
+TEST_F(MainDialog, ATickedPlantWhoseFileNameHasNoRoomIsUntickedWithOneMessage) {
+    start({"ROVUZ10E.PLT"});
+    const char* longNames[] = {"GERANIUM-ON-THE-SILL.PLT", "ECHEVERIA-IN-THE-HALL.PLT"};
+    ASSERT_TRUE(CopyFileA(manager_testing::shippedPlant("GERANIUM.PLT").c_str(),
+                          folder_->plantPath(longNames[0]).c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA(manager_testing::shippedPlant("ECHEVERI.PLT").c_str(),
+                          folder_->plantPath(longNames[1]).c_str(), FALSE));
+    fillPlantList(list());
+    toggle(itemOf("Red Geranium"));
+    toggle(itemOf("Echeveria"));
+    {
+        DialogAnswerer answerer(dialog_, manager_testing::pressButton(IDOK));
+        command(IDOK);
+        EXPECT_EQ(answerer.texts(),
+                  std::vector<std::string>{"Leafkeeper can show at most 32 plants at a time, each with a file name of "
+                                           "at most 15 characters.\nThe plants that did not fit have been unticked:\n"
+                                           "ECHEVERIA-IN-THE-HALL.PLT\nGERANIUM-ON-THE-SILL.PLT"});
+    }
+    EXPECT_FALSE(ticked(itemOf("Red Geranium")));
+    EXPECT_FALSE(ticked(itemOf("Echeveria")));
+    EXPECT_TRUE(ticked(itemOf("Rubber Plant")));
+    ASSERT_TRUE(waitRunning("ROVUZ10E.PLT"));
+    testing_support::pumpFor(1500);
+    EXPECT_FALSE(running(longNames[0]));
+    EXPECT_FALSE(running(longNames[1]));
+    ManagerSettings stored;
+    loadManagerSettings(stored, kTestKey);
+    StartPlants expected = defaultStartPlants();
+    EXPECT_EQ(std::memcmp(&stored.startPlants, &expected, sizeof expected), 0) << "only the rubber plant, nothing cut";
+}
