@@ -76,7 +76,9 @@ void waitAnsweringSentMessages(DWORD milliseconds) {
 bool closePlantWindow(HWND plant) {
     DWORD processId = 0;
     GetWindowThreadProcessId(plant, &processId);
-    ScopedHandle process(processId ? OpenProcess(SYNCHRONIZE, FALSE, processId) : nullptr);
+    // A process does not wait for its own end.
+    const bool otherProcess = processId != 0 && processId != GetCurrentProcessId();
+    ScopedHandle process(otherProcess ? OpenProcess(SYNCHRONIZE, FALSE, processId) : nullptr);
     DWORD_PTR ignored = 0;
     SendMessageTimeoutA(plant, WM_CLOSE, 0, 0, SMTO_NORMAL | SMTO_ABORTIFHUNG, kAnswerTimeoutMs, &ignored);
     int round = 0;
