@@ -18,6 +18,7 @@
 #include "common/program_support.h"
 #include "common/registry.h"
 #include "common/win32_handles.h"
+#include "plant/manager/desktop_checks.h"
 #include "plant/manager/manager_state.h"
 #include "plant/manager/plant_list.h"
 #include "plant/manager/plant_servers.h"
@@ -46,6 +47,33 @@ int shortcutShowCommand(const std::string& path) {
     if (got == sizeof header) std::memcpy(&show, header + 60, 4);  // the link format keeps it at byte 60
     return show;
 }
+
+// A desktop that shows web content: a "Progman" window with a web view deep
+// inside. Null when the system has a desktop window of that class already.
+class WebDesktop {
+public:
+    WebDesktop() {
+        if (FindWindowA("Progman", nullptr)) return;
+        desktop_ = CreateWindowExA(0, "Static", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        WNDCLASSA windowClass{};
+        windowClass.lpfnWndProc = DefWindowProcA;
+        windowClass.lpszClassName = "Progman";
+        RegisterClassA(&windowClass);
+        windowClass.lpszClassName = "internet explorer_SERVER";
+        RegisterClassA(&windowClass);
+        DestroyWindow(desktop_);
+        desktop_ = CreateWindowExA(0, "Progman", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        HWND view = CreateWindowExA(0, "Static", "", WS_CHILD, 0, 0, 5, 5, desktop_, nullptr, nullptr, nullptr);
+        CreateWindowExA(0, "internet explorer_SERVER", "", WS_CHILD, 0, 0, 5, 5, view, nullptr, nullptr, nullptr);
+    }
+    ~WebDesktop() {
+        if (desktop_) DestroyWindow(desktop_);
+    }
+    explicit operator bool() const { return desktop_ != nullptr; }
+
+private:
+    HWND desktop_ = nullptr;
+};
 
 class MainDialog : public ::testing::Test {
 protected:
@@ -295,4 +323,63 @@ TEST_F(MainDialog, ATickedPlantWhoseFileNameHasNoRoomIsUntickedWithOneMessage) {
     loadManagerSettings(stored, kTestKey);
     StartPlants expected = defaultStartPlants();
     EXPECT_EQ(std::memcmp(&stored.startPlants, &expected, sizeof expected), 0) << "only the rubber plant, nothing cut";
+}
+
+TEST_F(MainDialog, WithWebContentOnTheDesktopOkNeitherStartsNorStopsPlants) {
+    start({"ROVUZ10E.PLT", "GERANIUM.PLT"});
+    command(IDOK);
+    ASSERT_TRUE(waitRunning("ROVUZ10E.PLT"));
+    EXPECT_FALSE(activeDesktopOn());
+    WebDesktop webDesktop;
+    if (!webDesktop) GTEST_SKIP() << "the system has its own desktop window";
+    EXPECT_TRUE(activeDesktopOn());
+
+    ShowWindow(dialog_, SW_SHOW);
+    toggle(itemOf("Rubber Plant"));
+    toggle(itemOf("Red Geranium"));
+    command(IDOK);
+    testing_support::pumpFor(1500);
+    EXPECT_TRUE(running("ROVUZ10E.PLT"));
+    EXPECT_FALSE(running("GERANIUM.PLT"));
+    EXPECT_TRUE(startPlantsContain(manager.settings.startPlants, "ROVUZ10E.PLT"));
+    EXPECT_FALSE(startPlantsContain(manager.settings.startPlants, "GERANIUM.PLT"));
+}
+
+TEST_F(MainDialog, TheActiveDesktopWarningCanBeSwitchedOffForGood) {
+    start({});
+    ShowWindow(dialog_, SW_HIDE);  // the warnings come before the main dialog, unowned like it
+    WebDesktop webDesktop;
+    if (!webDesktop) GTEST_SKIP() << "the system has its own desktop window";
+    struct Shown {
+        std::string title, text;
+        bool boldTitle;
+    };
+    for (bool dontShowAgain : {false, true}) {
+        SCOPED_TRACE(dontShowAgain);
+        std::vector<Shown> shown;
+        {
+            DialogAnswerer answerer(nullptr, [&](HWND box) {
+                char title[64] = "", text[512] = "";
+                GetDlgItemTextA(box, IDC_WARNING_TITLE, title, sizeof title);
+                GetDlgItemTextA(box, IDC_WARNING_TEXT, text, sizeof text);
+                const bool bold = reinterpret_cast<HFONT>(SendDlgItemMessageA(box, IDC_WARNING_TITLE, WM_GETFONT, 0,
+                                                                              0)) == programSupport.boldDialogFont;
+                shown.push_back({title, text, bold});
+                if (dontShowAgain) SendDlgItemMessageA(box, IDC_DONT_SHOW_AGAIN, BM_CLICK, 0, 0);
+                PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            });
+            warnActiveDesktop();
+        }
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].title, "Active Desktop:");
+        EXPECT_EQ(shown[0].text,
+                  "Your desktop is configured to display web items. Leafkeeper will not be displayed in this mode! "
+                  "Please turn off the Active Desktop to display your plants. For help, please read the section "
+                  "\"Troubleshooting\" of the documentation.");
+        EXPECT_TRUE(shown[0].boldTitle);
+        EXPECT_EQ(manager.settings.activeDesktopWarning, dontShowAgain ? 0u : 1u);
+    }
+    DialogAnswerer answerer(nullptr, manager_testing::pressButton(IDOK));
+    warnActiveDesktop();
+    EXPECT_TRUE(answerer.texts().empty()) << "switched off";
 }

@@ -39,9 +39,9 @@ private:
     testing_support::TempFolder folder_;
 };
 
-// Watches this process's dialogs owned by `owner` from a thread of its own
-// and answers each with `answer` (which gets the box and may fill it in);
-// records the texts of message boxes.
+// Watches this process's dialogs owned by `owner` (nullptr: unowned ones)
+// from a thread of its own and answers each with `answer` (which gets the box
+// and may fill it in); records the texts of message boxes, empty for others.
 class DialogAnswerer {
 public:
     using Answer = std::function<void(HWND box)>;
@@ -63,7 +63,10 @@ private:
         while (!stop_) {
             for (HWND box = FindWindowExA(nullptr, nullptr, "#32770", nullptr); box;
                  box = FindWindowExA(nullptr, box, "#32770", nullptr)) {
-                if (GetWindow(box, GW_OWNER) != owner_ || !IsWindowVisible(box)) continue;
+                DWORD processId = 0;
+                GetWindowThreadProcessId(box, &processId);
+                if (processId != GetCurrentProcessId() || GetWindow(box, GW_OWNER) != owner_ || !IsWindowVisible(box))
+                    continue;
                 bool seen = false;
                 for (HWND done : answered) seen |= done == box;
                 if (seen) continue;

@@ -62,7 +62,8 @@ protected:
         mapping_.reset(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(SharedDrawBlock),
                                           kScenehookSharedMemoryName));
         ASSERT_TRUE(mapping_);
-        if (GetLastError() == ERROR_ALREADY_EXISTS) GTEST_SKIP() << "plant servers are running; their block stays theirs";
+        if (GetLastError() == ERROR_ALREADY_EXISTS)
+            GTEST_SKIP() << "plant servers are running; their block stays theirs";
         block = static_cast<SharedDrawBlock*>(
             MapViewOfFile(mapping_.get(), FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, sizeof(SharedDrawBlock)));
         ASSERT_NE(block, nullptr);
@@ -90,8 +91,7 @@ protected:
             threadId_ = GetCurrentThreadId();
             for (std::size_t i = 0; i < plants.size(); ++i) {
                 windows[i] = CreateWindowExA(0, kFakePlantClass, "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
-                if (plants[i])
-                    SetWindowLongPtrA(windows[i], GWLP_USERDATA, reinterpret_cast<LONG_PTR>(plants[i]));
+                if (plants[i]) SetWindowLongPtrA(windows[i], GWLP_USERDATA, reinterpret_cast<LONG_PTR>(plants[i]));
                 block->plants[block->plantCount++] = storedWindowHandle(windows[i]);
                 if (!plants[i]) DestroyWindow(windows[i]);
             }
