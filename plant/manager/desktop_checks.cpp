@@ -41,12 +41,12 @@ INT_PTR CALLBACK warningProcedure(HWND dialog, UINT message, WPARAM wParam, LPAR
     }
 }
 
-void showWarning(int dialogId, std::uint32_t* guarded) {
+}  // namespace
+
+void showWarningDialog(int dialogId, std::uint32_t* guarded) {
     DialogBoxParamA(manager.instance, MAKEINTRESOURCEA(dialogId), nullptr, warningProcedure,
                     reinterpret_cast<LPARAM>(guarded));
 }
-
-}  // namespace
 
 bool activeDesktopOn() {
     HWND desktop = FindWindowA("Progman", nullptr);
@@ -58,14 +58,14 @@ bool activeDesktopOn() {
 
 void warnActiveDesktop() {
     if (manager.settings.activeDesktopWarning && activeDesktopOn())
-        showWarning(IDD_ACTIVE_DESKTOP_WARNING, &manager.settings.activeDesktopWarning);
+        showWarningDialog(IDD_ACTIVE_DESKTOP_WARNING, &manager.settings.activeDesktopWarning);
 }
 
 void warnColorDepth() {
     if (!manager.settings.colorWarning) return;
     ScopedWindowDC screen(GetDesktopWindow());
     if (screen && GetDeviceCaps(screen.get(), BITSPIXEL) <= 8)
-        showWarning(IDD_COLOR_WARNING, &manager.settings.colorWarning);
+        showWarningDialog(IDD_COLOR_WARNING, &manager.settings.colorWarning);
 }
 
 void ensureWallpaperValue() {

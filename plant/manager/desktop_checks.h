@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <cstdint>
+
 // True when the desktop shows web content ("Active Desktop").
 bool activeDesktopOn();
 
@@ -12,6 +14,10 @@ void warnActiveDesktop();
 // Dialog 108 when the screen has 8 or fewer bits per pixel and its warning is
 // not switched off.
 void warnColorDepth();
+
+// Shows warning dialog `dialogId` (101 or 108) without owner; its "Don't
+// show this message again" box sets `*guarded` to 0, else it becomes 1.
+void showWarningDialog(int dialogId, std::uint32_t* guarded);
 
 // Gives an empty or placeholder "Wallpaper" entry of "Control Panel\Desktop"
 // the product name and tells every window, so that the desktop always has a

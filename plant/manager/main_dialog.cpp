@@ -78,7 +78,9 @@ INT_PTR CALLBACK mainDialogProcedure(HWND dialog, UINT message, WPARAM wParam, L
     switch (message) {
         case WM_INITDIALOG:
             initialise(dialog);
-            return TRUE;
+            // The default button rather than the first stop, the web link.
+            SetFocus(GetDlgItem(dialog, IDOK));
+            return FALSE;
         case WM_COMMAND:
             switch (LOWORD(wParam)) {
                 case IDOK:

@@ -16,6 +16,8 @@ namespace {
 
 constexpr int kStateUnticked = 1;
 constexpr int kStateTicked = 2;
+constexpr int kBusyFileAttempts = 4;
+constexpr DWORD kBusyFileRetryMs = 50;
 
 void copyName(char* destination, std::size_t capacity, const char* source, std::size_t sourceLength) {
     std::size_t length = 0;

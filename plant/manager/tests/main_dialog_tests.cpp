@@ -345,41 +345,83 @@ TEST_F(MainDialog, WithWebContentOnTheDesktopOkNeitherStartsNorStopsPlants) {
     EXPECT_FALSE(startPlantsContain(manager.settings.startPlants, "GERANIUM.PLT"));
 }
 
-TEST_F(MainDialog, TheActiveDesktopWarningCanBeSwitchedOffForGood) {
+// What a warning dialog showed, and how it was answered.
+struct ShownWarning {
+    std::string caption, title, text;
+    bool boldTitle;
+};
+
+DialogAnswerer::Answer answerWarning(std::vector<ShownWarning>* shown, bool dontShowAgain) {
+    return [shown, dontShowAgain](HWND box) {
+        char caption[64] = "", title[64] = "", text[512] = "";
+        GetWindowTextA(box, caption, sizeof caption);
+        GetDlgItemTextA(box, IDC_WARNING_TITLE, title, sizeof title);
+        GetDlgItemTextA(box, IDC_WARNING_TEXT, text, sizeof text);
+        const auto font = reinterpret_cast<HFONT>(SendDlgItemMessageA(box, IDC_WARNING_TITLE, WM_GETFONT, 0, 0));
+        shown->push_back({caption, title, text, font == programSupport.boldDialogFont});
+        if (dontShowAgain) SendDlgItemMessageA(box, IDC_DONT_SHOW_AGAIN, BM_CLICK, 0, 0);
+        PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    };
+}
+
+TEST_F(MainDialog, WarningsShowTheirTextsAndTheirBoxSwitchesThemOff) {
     start({});
     ShowWindow(dialog_, SW_HIDE);  // the warnings come before the main dialog, unowned like it
+    struct Case {
+        int dialog;
+        const char* caption;
+        const char* title;
+        const char* text;
+    } cases[] = {
+        {IDD_ACTIVE_DESKTOP_WARNING, "Leafkeeper", "Active Desktop:",
+         "Your desktop is configured to display web items. Leafkeeper will not be displayed in this mode! Please "
+         "turn off the Active Desktop to display your plants. For help, please read the section \"Troubleshooting\" "
+         "of the documentation."},
+        {IDD_COLOR_WARNING, "Dialog", "Color warning:",
+         "Leafkeeper requires at least 65 thousand colors to work correctly. Please change your display settings to "
+         "\"High Color\" or \"True Color\"."},
+    };
+    for (const Case& c : cases) {
+        for (bool dontShowAgain : {false, true}) {
+            SCOPED_TRACE(std::string(c.title) + (dontShowAgain ? " ticked" : " unticked"));
+            std::uint32_t guarded = dontShowAgain ? 1 : 0;
+            std::vector<ShownWarning> shown;
+            {
+                DialogAnswerer answerer(nullptr, answerWarning(&shown, dontShowAgain));
+                showWarningDialog(c.dialog, &guarded);
+            }
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0].caption, c.caption);
+            EXPECT_EQ(shown[0].title, c.title);
+            EXPECT_EQ(shown[0].text, c.text);
+            EXPECT_TRUE(shown[0].boldTitle);
+            EXPECT_EQ(guarded, dontShowAgain ? 0u : 1u);
+        }
+    }
+}
+
+TEST_F(MainDialog, TheActiveDesktopWarningComesOnlyWithWebContentAndUntilSwitchedOff) {
+    start({});
+    ShowWindow(dialog_, SW_HIDE);
+    std::vector<ShownWarning> shown;
+    {
+        DialogAnswerer answerer(nullptr, answerWarning(&shown, true));
+        warnActiveDesktop();
+        testing_support::pumpFor(500);
+    }
+    EXPECT_TRUE(shown.empty()) << "no web content on this desktop";
     WebDesktop webDesktop;
     if (!webDesktop) GTEST_SKIP() << "the system has its own desktop window";
-    struct Shown {
-        std::string title, text;
-        bool boldTitle;
-    };
-    for (bool dontShowAgain : {false, true}) {
-        SCOPED_TRACE(dontShowAgain);
-        std::vector<Shown> shown;
-        {
-            DialogAnswerer answerer(nullptr, [&](HWND box) {
-                char title[64] = "", text[512] = "";
-                GetDlgItemTextA(box, IDC_WARNING_TITLE, title, sizeof title);
-                GetDlgItemTextA(box, IDC_WARNING_TEXT, text, sizeof text);
-                const bool bold = reinterpret_cast<HFONT>(SendDlgItemMessageA(box, IDC_WARNING_TITLE, WM_GETFONT, 0,
-                                                                              0)) == programSupport.boldDialogFont;
-                shown.push_back({title, text, bold});
-                if (dontShowAgain) SendDlgItemMessageA(box, IDC_DONT_SHOW_AGAIN, BM_CLICK, 0, 0);
-                PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-            });
-            warnActiveDesktop();
-        }
-        ASSERT_EQ(shown.size(), 1u);
-        EXPECT_EQ(shown[0].title, "Active Desktop:");
-        EXPECT_EQ(shown[0].text,
-                  "Your desktop is configured to display web items. Leafkeeper will not be displayed in this mode! "
-                  "Please turn off the Active Desktop to display your plants. For help, please read the section "
-                  "\"Troubleshooting\" of the documentation.");
-        EXPECT_TRUE(shown[0].boldTitle);
-        EXPECT_EQ(manager.settings.activeDesktopWarning, dontShowAgain ? 0u : 1u);
+    {
+        DialogAnswerer answerer(nullptr, answerWarning(&shown, true));
+        warnActiveDesktop();
     }
-    DialogAnswerer answerer(nullptr, manager_testing::pressButton(IDOK));
-    warnActiveDesktop();
-    EXPECT_TRUE(answerer.texts().empty()) << "switched off";
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(manager.settings.activeDesktopWarning, 0u);
+    {
+        DialogAnswerer answerer(nullptr, answerWarning(&shown, true));
+        warnActiveDesktop();
+        testing_support::pumpFor(500);
+    }
+    EXPECT_EQ(shown.size(), 1u) << "switched off";
 }
