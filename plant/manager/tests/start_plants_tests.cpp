@@ -54,7 +54,12 @@ TEST(StartPlants, TheFirstThirtyTwoNamesThatFitAreKeptInListOrder) {
     const std::string longest(15, 'L');  // fills a slot with its zero
     const std::string tooLong = std::string(16, 'X');
     std::vector<std::string> ticked = {"A.PLT", tooLong, longest};
-    for (int i = 0; i < 31; ++i) ticked.push_back("P" + std::to_string(i) + ".PLT");
+    for (int i = 0; i < 31; ++i) {
+        std::string name = "P";  // appended, not summed: GCC 12 warns wrongly about the sum's copy
+        name += std::to_string(i);
+        name += ".PLT";
+        ticked.push_back(name);
+    }
     const StartPlantChoice choice = chooseStartPlants(ticked);
 
     EXPECT_TRUE(choice.leftOut);
