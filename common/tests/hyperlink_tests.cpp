@@ -203,3 +203,46 @@ TEST(Hyperlink, OpensItsUrlOnlyWhenItHasTheFocus) {
     pumpFor(1000);
     EXPECT_EQ(browser.opened(), (std::vector<std::string>{kUrl, kUrl}));
 }
+
+TEST(Hyperlink, PointsWithAHandWhoseFingertipIsTheHotSpot) {
+    LinkDialog dialog("Visit us");
+    HyperlinkControl link(GetModuleHandleA(nullptr));
+    ASSERT_TRUE(link.attach(dialog.dialog, kLinkStatic, kUrl));
+    auto cursor = reinterpret_cast<HCURSOR>(GetClassLongPtrA(link.window(), GCLP_HCURSOR));
+    ASSERT_NE(cursor, nullptr);
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(cursor, &info));
+    EXPECT_FALSE(info.fIcon);
+    EXPECT_EQ(info.xHotspot, 5u);
+    EXPECT_EQ(info.yHotspot, 1u);
+    ASSERT_EQ(info.hbmColor, nullptr) << "monochrome: the AND plane above the XOR plane in one bitmap";
+    // Read both planes, top row first, as 32 x 64 one-bit rows.
+    struct {
+        BITMAPINFOHEADER header;
+        RGBQUAD colours[2];
+    } bitmapInfo{};
+    bitmapInfo.header.biSize = sizeof bitmapInfo.header;
+    bitmapInfo.header.biWidth = 32;
+    bitmapInfo.header.biHeight = -64;
+    bitmapInfo.header.biPlanes = 1;
+    bitmapInfo.header.biBitCount = 1;
+    std::vector<BYTE> rows(4 * 64);
+    HDC screen = GetDC(nullptr);
+    const int read =
+        GetDIBits(screen, info.hbmMask, 0, 64, rows.data(), reinterpret_cast<BITMAPINFO*>(&bitmapInfo), DIB_RGB_COLORS);
+    ReleaseDC(nullptr, screen);
+    DeleteObject(info.hbmMask);
+    ASSERT_EQ(read, 64);
+    auto bit = [&](int plane, int x, int y) { return (rows[(plane * 32 + y) * 4 + x / 8] >> (7 - x % 8)) & 1; };
+    enum Pixel { Transparent, Black, White };
+    auto pixel = [&](int x, int y) {
+        if (bit(0, x, y)) return Transparent;
+        return bit(1, x, y) ? White : Black;
+    };
+    struct Case {
+        int x, y;
+        Pixel expected;
+    } cases[] = {{0, 0, Transparent}, {5, 0, Black},         {4, 1, Black},  {5, 1, White},  {6, 3, White},
+                 {7, 3, Black},       {31, 31, Transparent}, {5, 20, Black}, {10, 15, White}};
+    for (const Case& c : cases) EXPECT_EQ(pixel(c.x, c.y), c.expected) << c.x << ", " << c.y;
+}

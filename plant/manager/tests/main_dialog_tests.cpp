@@ -275,12 +275,16 @@ TEST_F(MainDialog, OnlyTheServerOptionsAskForARestart) {
     EXPECT_EQ(stored.tempUnit, 1u);
     EXPECT_EQ(stored.autoStart, 0u);
 
-    // Cancel hides and undoes nothing.
+    // Cancel, and the close box like it, hide and undo nothing.
     click(IDC_CELSIUS);
     command(IDCANCEL);
     EXPECT_FALSE(IsWindowVisible(dialog_));
     EXPECT_EQ(IsDlgButtonChecked(dialog_, IDC_CELSIUS), BST_CHECKED);
     EXPECT_EQ(manager.settings.tempUnit, 1u);
+    ShowWindow(dialog_, SW_SHOW);
+    SendMessageA(dialog_, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_TRUE(IsWindow(dialog_));
+    EXPECT_FALSE(IsWindowVisible(dialog_));
 }
 
 TEST_F(MainDialog, TheWebLinkIsTheInstalledHelpPage) {
