@@ -52,7 +52,8 @@ const char kHelp[] =
     ",\n"
     "                         filled from the shipped data of the build)\n"
     "  --size WxH             picture size (default 1920x1080)\n"
-    "  --time TIME            UTC, YYYY-MM-DDTHH:MM:SSZ (default now)\n"
+    "  --time TIME            YYYY-MM-DDTHH:MM[:SS][Z] (UTC), seconds since 1970,\n"
+    "                         or now (the default)\n"
     "  --screensaver          start from the screen saver's default view (a globe\n"
     "                         seen from beside the Sun, with stars)\n"
     "  --settings FILE        start from a 1240-byte view record (a preset file)\n"
@@ -162,7 +163,7 @@ bool applyRenderOption(const char* option, const char* value, RenderRequest& req
     else if (std::strcmp(option, "--size") == 0)
         ok = parseSize(value, request.width, request.height);
     else if (std::strcmp(option, "--time") == 0)
-        ok = parseUtcTime(value, request.seconds);
+        ok = parseTime(value, platform::currentTime(), request.seconds);
     else if (std::strcmp(option, "--map") == 0) {
         ok = isPlainMapName(value, sizeof s.mapName) && std::strchr(value, '(') != nullptr;
         if (ok) std::strcpy(s.mapName, value);
