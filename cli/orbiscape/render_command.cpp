@@ -132,18 +132,6 @@ bool parseCities(const char* value, ViewSettings& s) {
     return s.cities;
 }
 
-bool loadSettingsFile(const char* path, ViewSettings& s) {
-    platform::FileHandle file = platform::openFile(path, platform::OpenMode::Read);
-    if (file == platform::kInvalidFile) return false;
-    ViewSettings loaded;
-    bool ok = platform::fileSize(file) == static_cast<std::int64_t>(sizeof loaded) &&
-              platform::readFile(file, &loaded, sizeof loaded) == static_cast<std::int32_t>(sizeof loaded);
-    platform::closeFile(file);
-    if (!ok || checkViewRecord(loaded) == VIEW_RECORD_REFUSED) return false;
-    s = loaded;
-    return true;
-}
-
 struct RenderRequest {
     ViewSettings record = defaultOutputSettings(OUTPUT_WALLPAPER);
     const char* output = "orbiscape.bmp";

@@ -19,8 +19,8 @@ platform::Image asymmetricPicture(std::int32_t width, std::int32_t height) {
     for (std::int32_t y = 0; y < height; ++y)
         for (std::int32_t x = 0; x < width; ++x) {
             std::uint8_t* p = image.row(y) + x * 3;
-            p[0] = static_cast<std::uint8_t>(40 * x);        // blue grows to the right
-            p[1] = static_cast<std::uint8_t>(50 * y);        // green grows downwards
+            p[0] = static_cast<std::uint8_t>(40 * x);            // blue grows to the right
+            p[1] = static_cast<std::uint8_t>(50 * y);            // green grows downwards
             p[2] = static_cast<std::uint8_t>(x == 0 ? 255 : 0);  // a red left column
         }
     return image;
