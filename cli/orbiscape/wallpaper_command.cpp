@@ -55,7 +55,9 @@ const char kHelp[] =
     "  --clouds random|download\n"
     "                         the built-in clouds drifting with time (default), or the\n"
     "                         satellite composite, fetched when 6 hours old\n"
-    "  --host HOST[:PORT]     where the composite comes from (default " "www.ssec.wisc.edu" ")\n"
+    "  --host HOST[:PORT]     where the composite comes from (default "
+    "www.ssec.wisc.edu"
+    ")\n"
     "  --set-command 'CMD {}' set the picture with this command instead; {} is the\n"
     "                         picture's path (run without a shell)\n"
     "  --dir DIR              the maps and data (default: the shipped data of the build)\n";
@@ -167,8 +169,9 @@ public:
         if (width == 0 && !screenSize(setter, width, height)) return false;
         if (signals_.stopRequested()) return false;
         std::string picture = nextWallpaperPath(workFolder_, "png", previous_);
-        std::vector<std::string> render = {program_, "render", "--dir", workFolder_, "--size",
-                                           std::to_string(width) + "x" + std::to_string(height), "-o", picture};
+        std::vector<std::string> render = {program_,    "render", "--dir",
+                                           workFolder_, "--size", std::to_string(width) + "x" + std::to_string(height),
+                                           "-o",        picture};
         if (!request_.settings.empty()) render.insert(render.begin() + 2, {"--settings", request_.settings});
         // Downloaded clouds stand where the satellite saw them; only the built-in ones drift.
         if (request_.cloudsMode != CLOUDS_RANDOM) render.push_back("--fixed-clouds");
@@ -251,8 +254,8 @@ private:
         bool rebuild = plan.rebuild;
         if (plan.download) {
             say("%s", "downloading the cloud composite from " + request_.host);
-            int result = runChild({program_, "clouds", "download", "--host", request_.host, "--dir", workFolder_},
-                                  signals_);
+            int result =
+                runChild({program_, "clouds", "download", "--host", request_.host, "--dir", workFolder_}, signals_);
             if (result == CHILD_STOPPED) return;
             if (result != 0) {
                 // The last good composite and the maps made from it stay.

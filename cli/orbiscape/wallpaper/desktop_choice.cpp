@@ -42,7 +42,10 @@ struct KnownDesktop {
 const KnownDesktop kKnownDesktops[] = {
     {{"cinnamon"}, WallpaperMethod::CinnamonSettings, "gsettings", "Cinnamon (gsettings)"},
     {{"mate"}, WallpaperMethod::MateSettings, "gsettings", "MATE (gsettings)"},
-    {{"kde", "plasma"}, WallpaperMethod::Plasma, "plasma-apply-wallpaperimage", "KDE Plasma (plasma-apply-wallpaperimage)"},
+    {{"kde", "plasma"},
+     WallpaperMethod::Plasma,
+     "plasma-apply-wallpaperimage",
+     "KDE Plasma (plasma-apply-wallpaperimage)"},
     {{"xfce"}, WallpaperMethod::Xfce, "xfconf-query", "XFCE (xfconf-query)"},
     {{"sway"}, WallpaperMethod::Sway, "swaymsg", "sway (swaymsg)"},
     {{"gnome", "budgie", "budgie-desktop", "unity", "ubuntu", "gnome-classic"},
@@ -154,13 +157,15 @@ bool chooseWallpaperSetter(const DesktopEnvironment& environment, const std::str
     const bool wayland = !environment.variable("WAYLAND_DISPLAY").empty();
     if (wayland) {
         // An unknown compositor does not show what X11 tools paint on its Xwayland root.
-        std::string which = names.empty() ? std::string("this Wayland desktop") : "the Wayland desktop \"" + names[0] + "\"";
+        std::string which =
+            names.empty() ? std::string("this Wayland desktop") : "the Wayland desktop \"" + names[0] + "\"";
         error = "no known way to set the wallpaper of " + which + "; give --set-command 'COMMAND {}'";
         return false;
     }
     if (!x11) {
-        error = "no desktop found (neither DISPLAY nor WAYLAND_DISPLAY is set); give --set-command 'COMMAND {}' to "
-                "set the picture some other way";
+        error =
+            "no desktop found (neither DISPLAY nor WAYLAND_DISPLAY is set); give --set-command 'COMMAND {}' to "
+            "set the picture some other way";
         return false;
     }
     // xwallpaper first: it paints the root window of every X server we tried,
@@ -175,8 +180,9 @@ bool chooseWallpaperSetter(const DesktopEnvironment& environment, const std::str
         setter.description = "X11 root window (feh)";
         return true;
     }
-    error = "no way to set the wallpaper of this X11 desktop: install xwallpaper or feh, or give --set-command "
-            "'COMMAND {}'";
+    error =
+        "no way to set the wallpaper of this X11 desktop: install xwallpaper or feh, or give --set-command "
+        "'COMMAND {}'";
     return false;
 }
 
@@ -188,54 +194,57 @@ std::vector<std::string> propertyListCommand(const WallpaperSetter& setter) {
 std::vector<CommandLine> wallpaperCommands(const WallpaperSetter& setter, const std::string& picture,
                                            const std::string& propertyList) {
     switch (setter.method) {
-    case WallpaperMethod::UserCommand: {
-        CommandLine line;
-        bool placed = false;
-        for (std::string word : setter.userWords) {
-            for (std::size_t at; (at = word.find("{}")) != std::string::npos; placed = true)
-                word.replace(at, 2, picture);
-            line.words.push_back(word);
+        case WallpaperMethod::UserCommand: {
+            CommandLine line;
+            bool placed = false;
+            for (std::string word : setter.userWords) {
+                for (std::size_t at; (at = word.find("{}")) != std::string::npos; placed = true)
+                    word.replace(at, 2, picture);
+                line.words.push_back(word);
+            }
+            if (!placed) line.words.push_back(picture);
+            return {line};
         }
-        if (!placed) line.words.push_back(picture);
-        return {line};
-    }
-    case WallpaperMethod::GnomeSettings: {
-        const char* schema = "org.gnome.desktop.background";
-        // The dark key came with GNOME 42; an older GNOME has only the light one.
-        return {gsettings(schema, "picture-options", "spanned"), gsettings(schema, "picture-uri", fileUri(picture)),
-                gsettings(schema, "picture-uri-dark", fileUri(picture), true)};
-    }
-    case WallpaperMethod::CinnamonSettings: {
-        const char* schema = "org.cinnamon.desktop.background";
-        return {gsettings(schema, "picture-options", "spanned"), gsettings(schema, "picture-uri", fileUri(picture))};
-    }
-    case WallpaperMethod::MateSettings: {
-        const char* schema = "org.mate.background";
-        return {gsettings(schema, "picture-options", "spanned"), gsettings(schema, "picture-filename", picture)};
-    }
-    case WallpaperMethod::Plasma:
-        return {{{"plasma-apply-wallpaperimage", picture}}};
-    case WallpaperMethod::Xfce: {
-        std::vector<CommandLine> lines;
-        std::stringstream list(propertyList);
-        for (std::string property; std::getline(list, property);) {
-            while (!property.empty() && std::isspace(static_cast<unsigned char>(property.back()))) property.pop_back();
-            if (isXfceImageProperty(property))
-                lines.push_back({{"xfconf-query", "-c", "xfce4-desktop", "-p", property, "-s", picture}});
+        case WallpaperMethod::GnomeSettings: {
+            const char* schema = "org.gnome.desktop.background";
+            // The dark key came with GNOME 42; an older GNOME has only the light one.
+            return {gsettings(schema, "picture-options", "spanned"), gsettings(schema, "picture-uri", fileUri(picture)),
+                    gsettings(schema, "picture-uri-dark", fileUri(picture), true)};
         }
-        // A desktop that never had a picture set lists none: make the first one.
-        if (lines.empty())
-            lines.push_back({{"xfconf-query", "-c", "xfce4-desktop", "-p", "/backdrop/screen0/monitor0/workspace0/last-image",
-                              "-n", "-t", "string", "-s", picture}});
-        return lines;
-    }
-    case WallpaperMethod::Sway:
-        return {{{"swaymsg", "output", "*", "bg", swayQuoted(picture), "fill"}}};
-    case WallpaperMethod::Feh:
-        // The picture covers the whole virtual screen, not each monitor.
-        return {{{"feh", "--no-fehbg", "--no-xinerama", "--bg-fill", picture}}};
-    case WallpaperMethod::Xwallpaper:
-        return {{{"xwallpaper", "--no-randr", "--zoom", picture}}};
+        case WallpaperMethod::CinnamonSettings: {
+            const char* schema = "org.cinnamon.desktop.background";
+            return {gsettings(schema, "picture-options", "spanned"),
+                    gsettings(schema, "picture-uri", fileUri(picture))};
+        }
+        case WallpaperMethod::MateSettings: {
+            const char* schema = "org.mate.background";
+            return {gsettings(schema, "picture-options", "spanned"), gsettings(schema, "picture-filename", picture)};
+        }
+        case WallpaperMethod::Plasma:
+            return {{{"plasma-apply-wallpaperimage", picture}}};
+        case WallpaperMethod::Xfce: {
+            std::vector<CommandLine> lines;
+            std::stringstream list(propertyList);
+            for (std::string property; std::getline(list, property);) {
+                while (!property.empty() && std::isspace(static_cast<unsigned char>(property.back())))
+                    property.pop_back();
+                if (isXfceImageProperty(property))
+                    lines.push_back({{"xfconf-query", "-c", "xfce4-desktop", "-p", property, "-s", picture}});
+            }
+            // A desktop that never had a picture set lists none: make the first one.
+            if (lines.empty())
+                lines.push_back(
+                    {{"xfconf-query", "-c", "xfce4-desktop", "-p", "/backdrop/screen0/monitor0/workspace0/last-image",
+                      "-n", "-t", "string", "-s", picture}});
+            return lines;
+        }
+        case WallpaperMethod::Sway:
+            return {{{"swaymsg", "output", "*", "bg", swayQuoted(picture), "fill"}}};
+        case WallpaperMethod::Feh:
+            // The picture covers the whole virtual screen, not each monitor.
+            return {{{"feh", "--no-fehbg", "--no-xinerama", "--bg-fill", picture}}};
+        case WallpaperMethod::Xwallpaper:
+            return {{{"xwallpaper", "--no-randr", "--zoom", picture}}};
     }
     return {};
 }

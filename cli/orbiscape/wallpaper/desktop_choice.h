@@ -28,7 +28,7 @@ enum class WallpaperMethod {
 
 struct WallpaperSetter {
     WallpaperMethod method = WallpaperMethod::Feh;
-    std::string description;            // what the user is told, e.g. "GNOME (gsettings)"
+    std::string description;             // what the user is told, e.g. "GNOME (gsettings)"
     std::vector<std::string> userWords;  // UserCommand: the words, "{}" where the picture goes
 };
 

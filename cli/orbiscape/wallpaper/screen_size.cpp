@@ -52,8 +52,7 @@ bool swayScreenSize(const std::string& outputsJson, std::int32_t& width, std::in
             return it != rect.end() && it->is_number_integer() ? it->get<std::int64_t>() : -1;
         };
         std::int64_t x = field("x"), y = field("y"), w = field("width"), h = field("height");
-        if (w <= 0 || h <= 0 || w > 65535 || h > 65535 || x < -65535 || y < -65535 || x > 65535 || y > 65535)
-            continue;
+        if (w <= 0 || h <= 0 || w > 65535 || h > 65535 || x < -65535 || y < -65535 || x > 65535 || y > 65535) continue;
         left = std::min(left, x);
         top = std::min(top, y);
         right = std::max(right, x + w);

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <string>
 
-
 namespace {
 
 bool endsWith(const std::string& text, const std::string& end) {
