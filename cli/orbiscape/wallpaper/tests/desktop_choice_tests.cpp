@@ -31,9 +31,10 @@ public:
                                  "for a in \"$@\"; do printf ' %s|' \"$a\" >> \"${0%/*}/calls.log\"; done\n"
                                  "echo >> \"${0%/*}/calls.log\"\n";
             if (name == "xfconf-query")
-                script += "[ \"$3\" = -l ] && printf '%s\\n' /backdrop/screen0/monitorHDMI-1/workspace0/last-image "
-                          "/backdrop/screen0/monitorHDMI-1/workspace0/image-style "
-                          "/backdrop/screen0/monitoreDP-1/workspace1/last-image\n";
+                script +=
+                    "[ \"$3\" = -l ] && printf '%s\\n' /backdrop/screen0/monitorHDMI-1/workspace0/last-image "
+                    "/backdrop/screen0/monitorHDMI-1/workspace0/image-style "
+                    "/backdrop/screen0/monitoreDP-1/workspace1/last-image\n";
             script += "exit 0\n";
             std::ofstream(folder_.file(name)) << script;
             chmod(folder_.file(name).c_str(), 0755);
@@ -82,8 +83,8 @@ std::string chooseAndRun(const std::map<std::string, std::string>& variables, co
 TEST(DesktopChoice, EachDesktopGetsItsOwnCommandLines) {
     const std::string uri = "file:///home/ana/.cache/orbiscape/wallpaper%201.png";
     const std::string picture = kPicture;
-    const std::vector<std::string> everything = {"gsettings", "plasma-apply-wallpaperimage", "xfconf-query", "swaymsg",
-                                                 "feh", "xwallpaper"};
+    const std::vector<std::string> everything = {
+        "gsettings", "plasma-apply-wallpaperimage", "xfconf-query", "swaymsg", "feh", "xwallpaper"};
     struct Case {
         const char* what;
         std::map<std::string, std::string> variables;
@@ -96,34 +97,45 @@ TEST(DesktopChoice, EachDesktopGetsItsOwnCommandLines) {
          everything,
          "GNOME (gsettings)",
          "gsettings set| org.gnome.desktop.background| picture-options| spanned|\n"
-         "gsettings set| org.gnome.desktop.background| picture-uri| " + uri + "|\n"
-         "gsettings set| org.gnome.desktop.background| picture-uri-dark| " + uri + "|\n"},
+         "gsettings set| org.gnome.desktop.background| picture-uri| " +
+             uri +
+             "|\n"
+             "gsettings set| org.gnome.desktop.background| picture-uri-dark| " +
+             uri + "|\n"},
         {"Ubuntu's GNOME",
          {{"XDG_CURRENT_DESKTOP", "ubuntu:GNOME"}, {"DISPLAY", ":0"}},
          {"gsettings"},
          "GNOME (gsettings)",
          "gsettings set| org.gnome.desktop.background| picture-options| spanned|\n"
-         "gsettings set| org.gnome.desktop.background| picture-uri| " + uri + "|\n"
-         "gsettings set| org.gnome.desktop.background| picture-uri-dark| " + uri + "|\n"},
+         "gsettings set| org.gnome.desktop.background| picture-uri| " +
+             uri +
+             "|\n"
+             "gsettings set| org.gnome.desktop.background| picture-uri-dark| " +
+             uri + "|\n"},
         {"Budgie",
          {{"XDG_CURRENT_DESKTOP", "Budgie:GNOME"}, {"DISPLAY", ":0"}},
          everything,
          "GNOME (gsettings)",
          "gsettings set| org.gnome.desktop.background| picture-options| spanned|\n"
-         "gsettings set| org.gnome.desktop.background| picture-uri| " + uri + "|\n"
-         "gsettings set| org.gnome.desktop.background| picture-uri-dark| " + uri + "|\n"},
+         "gsettings set| org.gnome.desktop.background| picture-uri| " +
+             uri +
+             "|\n"
+             "gsettings set| org.gnome.desktop.background| picture-uri-dark| " +
+             uri + "|\n"},
         {"Cinnamon",
          {{"XDG_CURRENT_DESKTOP", "X-Cinnamon"}, {"DISPLAY", ":0"}},
          everything,
          "Cinnamon (gsettings)",
          "gsettings set| org.cinnamon.desktop.background| picture-options| spanned|\n"
-         "gsettings set| org.cinnamon.desktop.background| picture-uri| " + uri + "|\n"},
+         "gsettings set| org.cinnamon.desktop.background| picture-uri| " +
+             uri + "|\n"},
         {"MATE named only by its session",
          {{"DESKTOP_SESSION", "mate"}, {"DISPLAY", ":0"}},
          everything,
          "MATE (gsettings)",
          "gsettings set| org.mate.background| picture-options| spanned|\n"
-         "gsettings set| org.mate.background| picture-filename| " + picture + "|\n"},
+         "gsettings set| org.mate.background| picture-filename| " +
+             picture + "|\n"},
         {"KDE Plasma",
          {{"XDG_CURRENT_DESKTOP", "KDE"}, {"WAYLAND_DISPLAY", "wayland-0"}},
          everything,
@@ -134,7 +146,8 @@ TEST(DesktopChoice, EachDesktopGetsItsOwnCommandLines) {
          everything,
          "XFCE (xfconf-query)",
          "xfconf-query -c| xfce4-desktop| -l|\n"
-         "xfconf-query -c| xfce4-desktop| -p| /backdrop/screen0/monitorHDMI-1/workspace0/last-image| -s| " + picture +
+         "xfconf-query -c| xfce4-desktop| -p| /backdrop/screen0/monitorHDMI-1/workspace0/last-image| -s| " +
+             picture +
              "|\n"
              "xfconf-query -c| xfce4-desktop| -p| /backdrop/screen0/monitoreDP-1/workspace1/last-image| -s| " +
              picture + "|\n"},
@@ -198,11 +211,15 @@ TEST(DesktopChoice, SaysWhyNothingFits) {
         std::vector<std::string> installed;
         const char* says;
     } cases[] = {
-        {"GNOME without gsettings", {{"XDG_CURRENT_DESKTOP", "GNOME"}, {"DISPLAY", ":0"}}, {"feh"},
+        {"GNOME without gsettings",
+         {{"XDG_CURRENT_DESKTOP", "GNOME"}, {"DISPLAY", ":0"}},
+         {"feh"},
          "GNOME (gsettings), but gsettings is not installed"},
         {"KDE without its tool", {{"XDG_CURRENT_DESKTOP", "KDE"}}, {"gsettings"}, "plasma-apply-wallpaperimage is not"},
-        {"an unknown Wayland desktop", {{"XDG_CURRENT_DESKTOP", "Hyprland"}, {"WAYLAND_DISPLAY", "wayland-1"},
-                                        {"DISPLAY", ":1"}}, {"feh", "xwallpaper"}, "the Wayland desktop \"hyprland\""},
+        {"an unknown Wayland desktop",
+         {{"XDG_CURRENT_DESKTOP", "Hyprland"}, {"WAYLAND_DISPLAY", "wayland-1"}, {"DISPLAY", ":1"}},
+         {"feh", "xwallpaper"},
+         "the Wayland desktop \"hyprland\""},
         {"X11 without a root setter", {{"DISPLAY", ":0"}}, {"gsettings"}, "install xwallpaper or feh"},
         {"no desktop at all", {}, {"feh"}, "neither DISPLAY nor WAYLAND_DISPLAY"},
     };

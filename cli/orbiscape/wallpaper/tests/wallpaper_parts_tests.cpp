@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <utime.h>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <map>
-#include <utime.h>
 
 #include "cli/orbiscape/wallpaper/cloud_plan.h"
 #include "cli/orbiscape/wallpaper/screen_size.h"
