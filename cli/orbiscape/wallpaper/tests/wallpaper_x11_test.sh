@@ -17,10 +17,13 @@ Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" 2>/dev/nu
 xvfb=$!
 service=
 cleanup() {
-  [ -n "$service" ] && kill "$service" 2>/dev/null || true
-  kill "$xvfb" 2>/dev/null || true
+  set +e
+  [ -n "$server" ] && kill "$server" 2>/dev/null
+  [ -n "$service" ] && kill "$service" 2>/dev/null
+  kill "$xvfb" 2>/dev/null
 }
 trap cleanup EXIT
+server=
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start"
 export DISPLAY=":$(head -n1 "$work/display")"
@@ -40,6 +43,36 @@ xwd -root -silent | convert xwd:- "$work/root.png"
 differing=$(compare -metric AE "$work/root.png" "$picture" null: 2>&1 || true)
 [ "$differing" = 0 ] || fail "the root window differs from the picture in $differing pixels"
 [ -z "$(leftovers)" ] || fail "left behind: $(leftovers)"
+
+# --- satellite clouds: fetched when stale, kept when the fetch fails -----------
+# A server on 127.0.0.1 hands out the built-in composite as the satellite one.
+mkdir -p "$work/server/data/comp" && cp "$data/Clouds.int" "$work/server/data/comp/latest_cmoll.gif"
+python3 -c '
+import http.server, socketserver, sys, os
+os.chdir(sys.argv[1])
+server = socketserver.TCPServer(("127.0.0.1", 0), http.server.SimpleHTTPRequestHandler)
+open(sys.argv[2], "w").write(str(server.server_address[1]))
+server.serve_forever()' "$work/server" "$work/port" 2>"$work/server.log" &
+server=$!
+for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.1; done
+port=$(cat "$work/port")
+clouds_map="$cache/Clouds (10 km).map"
+touch -d '1 day ago' "$clouds_map"
+"$program" wallpaper --once --size 800x600 --dir "$data" --clouds download --host "127.0.0.1:$port" \
+  >"$work/clouds.out" 2>"$work/clouds.err" || fail "the download run failed: $(cat "$work/clouds.err")"
+grep -q "latest_cmoll.gif" "$work/server.log" || fail "the composite was not asked for"
+cmp -s "$cache/Clouds.net" "$data/Clouds.int" || fail "Clouds.net is not the composite served"
+[ "$(find "$clouds_map" -newer "$cache/clouds-mode" -o -mmin -60 | wc -l)" -ge 1 ] || fail "the cloud map was not made again"
+# Six hours and a minute later the server has gone: the download fails and the clouds stay.
+kill "$server"
+touch -d '361 minutes ago' "$cache/Clouds.net"
+touch -d '1 day ago' "$clouds_map"
+"$program" wallpaper --once --size 800x600 --dir "$data" --clouds download --host "127.0.0.1:$port" \
+  >"$work/offline.out" 2>"$work/offline.err" || fail "a failed download failed the picture: $(cat "$work/offline.err")"
+grep -q "the cloud download failed; the clouds stay as they were" "$work/offline.err" || fail "no word of the failure"
+cmp -s "$cache/Clouds.net" "$data/Clouds.int" || fail "the last good composite is gone"
+[ -n "$(find "$clouds_map" -mmin +60)" ] || fail "the cloud map was made again without a new composite"
+grep -q ' set$' "$work/offline.out" || fail "no picture set without fresh clouds"
 
 # --- the service: renders on its schedule, one instance, SIGTERM ---------------
 wait_for() {  # wait_for WHAT COMMAND...: until the command succeeds (polled), at most a minute
