@@ -283,6 +283,9 @@ int wallpaperCommand(int argc, char** argv) {
     int code = readOptions(argc, argv, request, helpShown);
     if (code != kExitSuccess || helpShown) return code;
 
+    std::string dataFolder;
+    if (!useDataFolder("wallpaper", request.dataFolder.empty() ? nullptr : request.dataFolder.c_str(), dataFolder))
+        return kExitUsage;
     // Before anything else, so that no signal meets a half-made state.
     StopSignals signals;
 
@@ -303,9 +306,7 @@ int wallpaperCommand(int argc, char** argv) {
         return fail("another 'orbiscape wallpaper' is already running for this user (" + holder +
                     "); stop it first, e.g. with 'systemctl --user stop orbiscape-wallpaper'");
 
-    std::string dataFolder = request.dataFolder;
-    if (dataFolder.empty() || dataFolder.back() != '/') dataFolder += '/';
-    if (std::string(dataFolder) != workFolder) linkProgramData(dataFolder, workFolder);
+    if (dataFolder != workFolder) linkProgramData(dataFolder, workFolder);
     removeLeftovers(workFolder);
     useIdlePriority();
     say("setting the wallpaper through %s", setter.description);
