@@ -36,18 +36,23 @@ const platform::Image& picture() {
 
 void BM_Png(benchmark::State& state) {
     std::vector<std::uint8_t> bytes;
-    for (auto _ : state) benchmark::DoNotOptimize(platform::encodePng(picture(), &bytes, static_cast<int>(state.range(0))));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(platform::encodePng(picture(), &bytes, static_cast<int>(state.range(0))));
     state.counters["bytes"] = static_cast<double>(bytes.size());
 }
 
 void BM_Jpeg(benchmark::State& state) {
     std::vector<std::uint8_t> bytes;
-    for (auto _ : state) benchmark::DoNotOptimize(platform::encodeJpeg(picture(), static_cast<int>(state.range(0)), &bytes));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(platform::encodeJpeg(picture(), static_cast<int>(state.range(0)), &bytes));
     state.counters["bytes"] = static_cast<double>(bytes.size());
 }
 
 }  // namespace
 
 // Level 1 is what the command line writes; 6 is libpng's usual level.
-BENCHMARK(BM_Png)->Arg(platform::kPngFastestCompression)->Arg(platform::kPngDefaultCompression)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Png)
+    ->Arg(platform::kPngFastestCompression)
+    ->Arg(platform::kPngDefaultCompression)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Jpeg)->Arg(90)->Unit(benchmark::kMillisecond);

@@ -36,6 +36,9 @@
 
 namespace {
 
+using wallpaper::CLOUDS_DOWNLOAD;
+using wallpaper::CLOUDS_RANDOM;
+
 const char kHelp[] =
     "Usage: orbiscape wallpaper [OPTIONS]\n"
     "\n"
@@ -127,10 +130,9 @@ std::string environmentVariable(const char* name) {
     return value ? value : "";
 }
 
-void say(const char* format, const std::string& text) {
-    std::printf("orbiscape wallpaper: ");
-    std::printf(format, text.c_str());
-    std::printf("\n");
+// One line of news on stdout, at once: a service's log shows it as it happens.
+void say(const std::string& text) {
+    std::printf("orbiscape wallpaper: %s\n", text.c_str());
     std::fflush(stdout);
 }
 
@@ -233,7 +235,7 @@ private:
                 return false;
             }
         }
-        say("%s", picture + " set");
+        say(picture + " set");
         return true;
     }
 
@@ -249,11 +251,12 @@ private:
 
     void updateClouds() {
         const std::string net = workFolder_ + "Clouds.net";
-        CloudPlan plan = planCloudUpdate(request_.cloudsMode, modeChanged(), CLOUD_ROUTINE,
-                                         fileAgeMinutes(net, platform::currentTime()));
+        wallpaper::CloudPlan plan =
+            wallpaper::planCloudUpdate(request_.cloudsMode, modeChanged(), wallpaper::CLOUD_ROUTINE,
+                                       wallpaper::fileAgeMinutes(net, platform::currentTime()));
         bool rebuild = plan.rebuild;
         if (plan.download) {
-            say("%s", "downloading the cloud composite from " + request_.host);
+            say("downloading the cloud composite from " + request_.host);
             int result =
                 runChild({program_, "clouds", "download", "--host", request_.host, "--dir", workFolder_}, signals_);
             if (result == CHILD_STOPPED) return;
@@ -309,7 +312,7 @@ int wallpaperCommand(int argc, char** argv) {
     if (dataFolder != workFolder) linkProgramData(dataFolder, workFolder);
     removeLeftovers(workFolder);
     useIdlePriority();
-    say("setting the wallpaper through %s", setter.description);
+    say("setting the wallpaper through " + setter.description);
 
     WallpaperService service(request, signals, workFolder);
     const std::int64_t interval = static_cast<std::int64_t>(std::llround(request.minutes * 60000));
@@ -324,7 +327,7 @@ int wallpaperCommand(int argc, char** argv) {
     }
     removeLeftovers(workFolder);
     if (signals.stopRequested()) {
-        say("%s", "stopped");
+        say("stopped");
         return kExitSuccess;
     }
     return ok ? kExitSuccess : kExitFailure;

@@ -1,9 +1,12 @@
 #pragma once
 // When the wallpaper's clouds are fetched and rebuilt: the decision rules of
-// the Windows program's cloud worker, as a plain function of its inputs.
+// the Windows program's cloud worker, as a plain function of its inputs. In a
+// namespace of its own until the worker's portable decision is there to use.
 
 #include <cstdint>
 #include <string>
+
+namespace wallpaper {
 
 enum CloudsMode : int {
     CLOUDS_RANDOM = 0,    // the built-in composite, drifting with time
@@ -31,5 +34,9 @@ struct CloudPlan {
 // `sourceAgeMinutes`: the age of "Clouds.net", -1 when it is missing.
 CloudPlan planCloudUpdate(int mode, bool modeChanged, int trigger, std::int32_t sourceAgeMinutes);
 
-// Whole minutes since the file was last written, -1 when it is missing.
+// Whole minutes since the file was last written, -1 when it is missing. A
+// file written "in the future" (a clock set back) counts as very old, so that
+// it is fetched again rather than trusted for as long as the clock is behind.
 std::int32_t fileAgeMinutes(const std::string& path, std::int64_t now);
+
+}  // namespace wallpaper

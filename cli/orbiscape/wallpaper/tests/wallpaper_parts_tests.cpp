@@ -17,6 +17,8 @@
 #include "cli/orbiscape/wallpaper/user_folders.h"
 #include "testing/temp_folder.h"
 
+using namespace wallpaper;
+
 TEST(CloudPlan, FollowsTheCloudWorkersRules) {
     struct Case {
         int mode;
@@ -61,7 +63,7 @@ TEST(CloudPlan, AgesFilesInWholeMinutes) {
     ASSERT_EQ(utime(path.c_str(), &times), 0);
     EXPECT_EQ(fileAgeMinutes(path, written + 361 * 60 + 59), 361);
     EXPECT_EQ(fileAgeMinutes(path, written + 59), 0);
-    EXPECT_EQ(fileAgeMinutes(path, written - 600), 0);  // a clock set back is no reason to wait for days
+    EXPECT_EQ(fileAgeMinutes(path, written - 600), 0x7FFFFFFF);  // a clock set back must not keep it for days
     EXPECT_EQ(fileAgeMinutes(folder.file("missing"), written), -1);
 }
 
