@@ -80,8 +80,7 @@ std::vector<std::int32_t> mapResolutions(const std::vector<std::string>& mapName
 std::string cloudServerHost(const std::string& setting) {
     std::string name;
     std::uint16_t port = 0;
-    if (setting.empty() || !platform::parseHostPort(setting.c_str(), kHttpPort, &name, &port))
-        return kDefaultCloudHost;
+    if (setting.empty() || !platform::parseHostPort(setting.c_str(), kHttpPort, &name, &port)) return kDefaultCloudHost;
     return setting;
 }
 
