@@ -120,8 +120,7 @@ void onCommand(HWND dialog, WORD id, WORD code) {
             return;
         case IDC_OPTIONS_TRANS_MOVE:
             // A typed value takes effect at once; a spin click while the edit has the focus is stored the same way.
-            if (code == EN_CHANGE && GetFocus() == GetDlgItem(dialog, IDC_OPTIONS_TRANS_MOVE) &&
-                !keyDown(VK_LBUTTON))
+            if (code == EN_CHANGE && GetFocus() == GetDlgItem(dialog, IDC_OPTIONS_TRANS_MOVE) && !keyDown(VK_LBUTTON))
                 PostMessageA(dialog, MSG_CONTROLS_TO_SETTINGS, 0, 0);
             return;
         case IDC_OPTIONS_UPDATE_NOW:
