@@ -71,8 +71,7 @@ bool waitUntil(const std::function<bool()>& condition, int milliseconds = 10000)
 }
 
 // Sets a file's last write to a local time.
-void setLocalWriteTime(const std::string& path, WORD year, WORD month, WORD day, WORD hour, WORD minute,
-                       WORD second) {
+void setLocalWriteTime(const std::string& path, WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second) {
     SYSTEMTIME fields{year, month, 0, day, hour, minute, second, 0};
     FILETIME local, utc;
     ASSERT_TRUE(SystemTimeToFileTime(&fields, &local));
@@ -303,8 +302,8 @@ TEST_F(OptionsDialog, TheStatusLineAndBarMoveDuringASlowDownload) {
         HWND bar = GetDlgItem(dialog, IDC_STATUS_PROGRESS);
         waitUntil(
             [&] {
-                const std::pair<std::string, int> now{
-                    text(dialog, IDC_STATUS_TEXT), static_cast<int>(SendMessageA(bar, PBM_GETPOS, 0, 0))};
+                const std::pair<std::string, int> now{text(dialog, IDC_STATUS_TEXT),
+                                                      static_cast<int>(SendMessageA(bar, PBM_GETPOS, 0, 0))};
                 if (seen.empty() || seen.back() != now) seen.push_back(now);
                 return !cloudUpdateBusy();
             },
