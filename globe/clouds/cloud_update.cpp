@@ -16,12 +16,14 @@ namespace {
 
 constexpr std::uint16_t kHttpPort = 80;
 
-CloudUpdateHost host;
+// The program does not wait for a run when it quits, so what a run reads
+// is never destroyed: a run cut short by the exit finds it intact.
+CloudUpdateHost& host = *new CloudUpdateHost;
 std::atomic<bool> busy{false};
 std::atomic<std::int32_t> lastMode{0};
 // One run at a time: the request and the thread belong to the run under way.
-CloudUpdateRequest runningRequest;
-platform::Thread workerThread;
+CloudUpdateRequest& runningRequest = *new CloudUpdateRequest;
+platform::Thread& workerThread = *new platform::Thread;
 
 void runWorker(void*) {
     cloudUpdateWorker(runningRequest);

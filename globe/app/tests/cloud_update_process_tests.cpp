@@ -177,8 +177,7 @@ TEST_F(CloudUpdateProcess, AStaleCompositeIsFetchedTheMapsRebuiltAndTheWallpaper
     const std::string composite = cloud_testing::standardComposite().gif();
     LoopbackServer server;
     ServerScript answer;
-    answer.chunks = {"HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(composite.size()) + "\r\n\r\n",
-                     composite};
+    answer.chunks = {"HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(composite.size()) + "\r\n\r\n", composite};
     answer.pauseMs = 50;
     ASSERT_TRUE(server.start(0, answer)) << server.error();
     // A fresh composite: the start's own run has nothing to fetch.
