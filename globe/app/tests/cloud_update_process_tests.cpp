@@ -223,7 +223,9 @@ TEST_F(CloudUpdateProcess, AStaleCompositeIsFetchedTheMapsRebuiltAndTheWallpaper
     PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_OPTIONS_BUTTON, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_OPTIONS_BUTTON)));
     HWND options = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (options = findOptionsDialog()) != nullptr; }, 20000));
+    // Shown only once its controls are loaded.
+    ASSERT_TRUE(
+        waitUntil([&] { return (options = findOptionsDialog()) != nullptr && IsWindowVisible(options); }, 20000));
     EXPECT_NE(text(options, IDC_OPTIONS_LAST_DOWNLOAD), "n/a");
     EXPECT_EQ(SendMessageA(GetDlgItem(options, IDC_OPTIONS_AUTOMATIC_CLOUDS), BM_GETCHECK, 0, 0), BST_CHECKED);
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(options, IDC_OPTIONS_UPDATE_NOW)));
