@@ -206,6 +206,35 @@ TEST_F(OptionsDialog, MinuteEditsAreClampedToADay) {
     }
 }
 
+TEST_F(OptionsDialog, SpinsCoverADayEitherWayAndMultiMonFollowsTheVirtualScreen) {
+    runWith([](HWND dialog) {
+        for (int spin : {IDC_OPTIONS_TIME_BIAS_SPIN, IDC_OPTIONS_TRANS_MOVE_SPIN}) {
+            int low = 0, high = 0;
+            SendDlgItemMessageA(dialog, spin, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&low),
+                                reinterpret_cast<LPARAM>(&high));
+            EXPECT_EQ(low, -1440);
+            EXPECT_EQ(high, 1440);
+        }
+        EXPECT_EQ(enabled(dialog, IDC_OPTIONS_MULTI_MON), GetSystemMetrics(SM_CXVIRTUALSCREEN) != 0);
+        click(dialog, IDCANCEL);
+    });
+}
+
+TEST_F(OptionsDialog, ATypedTransitionMoveTakesEffectWhileTheDialogIsOpen) {
+    bool storedAtOnce = false;
+    runWith([&](HWND dialog) {
+        // A click into the edit gives it the focus on the dialog's own thread.
+        HWND edit = GetDlgItem(dialog, IDC_OPTIONS_TRANS_MOVE);
+        SendMessageA(edit, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+        SendMessageA(edit, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+        SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("45"));
+        storedAtOnce = waitUntil([] { return app.options.transMove == 45; });
+        click(dialog, IDCANCEL);
+    });
+    EXPECT_TRUE(storedAtOnce);
+    EXPECT_EQ(app.options.transMove, 0) << "Cancel puts it back";
+}
+
 TEST_F(OptionsDialog, TheCloudSourceEnablesUpdateNowAtOnce) {
     app.options.cloudsMode = CLOUDS_RANDOM;
     runWith([](HWND dialog) {
