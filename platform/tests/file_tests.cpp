@@ -188,6 +188,20 @@ TEST(PlatformFile, LastWriteTimeFollowsTheFile) {
     EXPECT_NEAR(static_cast<double>(after), static_cast<double>(std::time(nullptr)), 120.0);
 }
 
+TEST(PlatformFile, TheFileTimeOfAnOpenFileAgreesWithItsLastWrite) {
+    TempFolder folder;
+    folder.write("a", "x");
+    auto stamp = std::filesystem::last_write_time(folder.file("a"));
+    std::filesystem::last_write_time(folder.file("a"), stamp - std::chrono::hours(48));
+    File file(folder.file("a").c_str(), OpenMode::Read);
+    ASSERT_TRUE(file);
+    const std::int64_t ticks = lastWriteFileTime(file.get());
+    // 100-nanosecond intervals counted from 1601, 11644473600 seconds before 1970.
+    EXPECT_NEAR(static_cast<double>(ticks / 10000000 - 11644473600LL),
+                static_cast<double>(lastWriteTime(folder.file("a").c_str())), 1.0);
+    EXPECT_EQ(lastWriteFileTime(kInvalidFile), -1);
+}
+
 TEST(PlatformFile, NormalAttributesClearReadOnly) {
     TempFolder folder;
     folder.write("a", "x");
