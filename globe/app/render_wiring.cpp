@@ -2,7 +2,7 @@
 
 #include "common/program_support.h"
 #include "globe/app/app_state.h"
-#include "globe/app/dialog_controls.h"
+#include "globe/controls/dialog_controls.h"
 #include "globe/app/main_dialog.h"
 #include "globe/render/render_jobs.h"
 #include "platform/clock.h"

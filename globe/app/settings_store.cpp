@@ -8,7 +8,7 @@
 #include "common/registry.h"
 #include "common/win32_handles.h"
 #include "globe/app/app_state.h"
-#include "globe/app/dialog_arithmetic.h"
+#include "globe/controls/dialog_arithmetic.h"
 #include "globe/app/main_dialog.h"
 #include "globe/engine/view_record_check.h"
 #include "globe/engine/view_settings.h"
