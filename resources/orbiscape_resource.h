@@ -12,6 +12,8 @@
 // Dialogs
 #define IDD_MAIN 500
 #define IDD_MAP_PROGRESS 501
+#define IDD_PRESET 520
+#define IDD_CAMERA_PATH 521
 
 // The status line's controls, in every dialog that shows it; the dialogs
 // hand them to their DialogStatusWindow.
@@ -90,3 +92,20 @@
 #define IDC_SCREEN_AREA_SELECTOR 1043
 #define IDC_MAP_AREA_SELECTOR 1044
 #define IDC_MAP_LIST 1046
+
+// Preset dialog (IDD_PRESET)
+#define IDC_PRESET_LIST 1078
+#define IDC_PRESET_SAVE_AS 1022
+#define IDC_PRESET_DELETE 1016
+
+// Camera path dialog (IDD_CAMERA_PATH)
+#define IDC_PATH_MAP 1125
+#define IDC_PATH_WAYPOINTS 1073
+#define IDC_PATH_NEW 1013
+#define IDC_PATH_DELETE 1011
+#define IDC_PATH_CLEAR 1010
+#define IDC_PATH_PRESETS 1077
+#define IDC_PATH_SAVE_AS 1014
+#define IDC_PATH_PRESET_DELETE 1012
+// The in-place editor of a waypoint cell.
+#define IDC_PATH_CELL_EDIT 1057

@@ -37,12 +37,25 @@ const std::vector<BuiltInCameraPath>& builtInCameraPaths() {
     static const std::vector<BuiltInCameraPath> paths = {
         fromDegrees("Around the Equator", {{0, -180, 0}, {0, 180, 60}}),
         fromDegrees("From Pole to Pole", {{90, 0, 0}, {-90, 0, 30}, {-90, 180, 0}, {90, 180, 30}}),
-        fromDegrees("Around the World in 80 Minutes",
-                    {{51.5, -0.17, 525}, {40.6, 17.93, 3},    {29.96, 32.55, 4},  {12.75, 45.2, 5},
-                     {18.97, 72.83, 6},  {25.45, 81.85, 4},   {22.53, 88.37, 1},  {1.27, 103.85, 6},
-                     {22.28, 114.15, 7}, {31.23, 121.47, 4},  {35.45, 139.64, 3}, {36.6, 180, 7},
-                     {36.6, -180, 0},    {37.78, -122.42, 11}, {40.72, -74, 8},   {51.85, -8.28, 8},
-                     {53.33, -6.25, 1},  {53.42, -2.92, 1},   {51.5, -0.17, 1}}),
+        fromDegrees("Around the World in 80 Minutes", {{51.5, -0.17, 525},
+                                                       {40.6, 17.93, 3},
+                                                       {29.96, 32.55, 4},
+                                                       {12.75, 45.2, 5},
+                                                       {18.97, 72.83, 6},
+                                                       {25.45, 81.85, 4},
+                                                       {22.53, 88.37, 1},
+                                                       {1.27, 103.85, 6},
+                                                       {22.28, 114.15, 7},
+                                                       {31.23, 121.47, 4},
+                                                       {35.45, 139.64, 3},
+                                                       {36.6, 180, 7},
+                                                       {36.6, -180, 0},
+                                                       {37.78, -122.42, 11},
+                                                       {40.72, -74, 8},
+                                                       {51.85, -8.28, 8},
+                                                       {53.33, -6.25, 1},
+                                                       {53.42, -2.92, 1},
+                                                       {51.5, -0.17, 1}}),
     };
     return paths;
 }
@@ -84,8 +97,7 @@ int saveCameraPath(const std::string& path, const ViewSettings& record) {
     {
         BufferedFile file;
         if (file.openFile(path.c_str(), true, kCameraPathFileSize) != 0) return CAMERA_PATH_NOT_CREATED;
-        if (file.writeAt(0, slots, kCameraPathFileSize) != 0 || file.flushWindow() != 0)
-            return CAMERA_PATH_NOT_WRITTEN;
+        if (file.writeAt(0, slots, kCameraPathFileSize) != 0 || file.flushWindow() != 0) return CAMERA_PATH_NOT_WRITTEN;
     }
     BufferedFile check;
     CameraPathPoint written[kCameraPathCapacity];

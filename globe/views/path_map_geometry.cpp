@@ -25,14 +25,14 @@ PixelBox markerBox(MapPixel p) {
 PixelBox join(const PixelBox& a, const PixelBox& b) {
     if (a.empty()) return b;
     if (b.empty()) return a;
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-            std::max(a.bottom, b.bottom)};
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
 }
 
 }  // namespace
 
 MapPixel waypointPixel(double latitude, double longitude, int width, int height) {
-    return {truncated((longitude + kPi) * width * kInverseTwoPi), truncated((latitude - kPi / 2) * height * -kInversePi)};
+    return {truncated((longitude + kPi) * width * kInverseTwoPi),
+            truncated((latitude - kPi / 2) * height * -kInversePi)};
 }
 
 MapPosition pixelPosition(int x, int y, int width, int height) {

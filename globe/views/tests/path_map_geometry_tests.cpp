@@ -17,7 +17,10 @@ TEST(PathMapGeometry, WaypointsMapToPixelsAndBack) {
         int x, y;
     };
     const Case cases[] = {
-        {kPi / 2, -kPi, 0, 0}, {0, 0, 150, 75}, {-kPi / 2, kPi, 300, 150}, {kPi / 4, kPi / 2, 225, 37},
+        {kPi / 2, -kPi, 0, 0},
+        {0, 0, 150, 75},
+        {-kPi / 2, kPi, 300, 150},
+        {kPi / 4, kPi / 2, 225, 37},
     };
     for (const Case& c : cases) {
         const MapPixel p = waypointPixel(c.latitude, c.longitude, 300, 150);

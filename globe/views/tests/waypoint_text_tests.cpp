@@ -44,9 +44,8 @@ TEST(WaypointText, AnglesReadTheNumberAndTheDirectionLetter) {
         double degrees;
     };
     const Case cases[] = {
-        {"45 S", -45},     {"-45", 45},          {"45\xB0 N", 45}, {"12.5 W", -12.5}, {"W 30", -30},
-        {"s 10", 10},      {"abc", 0},           {"", 0},          {"0x1A", 0},       {"180\xB0 E", 180},
-        {"  7.25", 7.25},  {"3. S", -3},
+        {"45 S", -45}, {"-45", 45}, {"45\xB0 N", 45}, {"12.5 W", -12.5},  {"W 30", -30},    {"s 10", 10},
+        {"abc", 0},    {"", 0},     {"0x1A", 0},      {"180\xB0 E", 180}, {"  7.25", 7.25}, {"3. S", -3},
     };
     for (const Case& c : cases) EXPECT_NEAR(parseAngle(c.text), c.degrees * kDegree, 1e-12) << c.text;
 }
@@ -57,8 +56,8 @@ TEST(WaypointText, StartTimesAreClampedIntoTheDay) {
         int minutes;
     };
     const Case cases[] = {
-        {"25:70", 23 * 60 + 59}, {"7", 7 * 60},   {"08:45", 525}, {"0:0", 0},          {"-3:10", 10},
-        {"12:-5", 720},          {"", 0},         {"abc", 0},     {"9:", 540},         {"99999999999:1", 23 * 60 + 1},
+        {"25:70", 23 * 60 + 59}, {"7", 7 * 60}, {"08:45", 525}, {"0:0", 0},  {"-3:10", 10},
+        {"12:-5", 720},          {"", 0},       {"abc", 0},     {"9:", 540}, {"99999999999:1", 23 * 60 + 1},
         {" 6 :30", 360},
     };
     for (const Case& c : cases) EXPECT_EQ(parseStartTime(c.text), c.minutes) << c.text;
