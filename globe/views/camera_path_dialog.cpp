@@ -129,8 +129,7 @@ void openCellEditor(HWND dialog, CameraPathSession& session) {
     session.current = row;
     session.editedRow = row;
     session.editedColumn = column;
-    const std::string cell =
-        waypointCell(formatWaypointRow(session.working.cameraPath[row], row), column);
+    const std::string cell = waypointCell(formatWaypointRow(session.working.cameraPath[row], row), column);
     std::snprintf(cellEditor.text, sizeof cellEditor.text, "%s", cell.c_str());
     cellEditor.openInPlaceEdit(list, dialog, cellRect(rowRect, session, column), IDC_PATH_CELL_EDIT);
 }

@@ -38,8 +38,8 @@ int PathMapView::waypointPixels(MapPixel (&pixels)[kCameraPathCapacity]) const {
     if (!record_) return 0;
     const int count = record_->pathPointCount < kCameraPathCapacity ? record_->pathPointCount : kCameraPathCapacity;
     for (int i = 0; i < count; ++i)
-        pixels[i] = waypointPixel(record_->cameraPath[i].latitude, record_->cameraPath[i].longitude,
-                                  displayedWidth(), displayedHeight());
+        pixels[i] = waypointPixel(record_->cameraPath[i].latitude, record_->cameraPath[i].longitude, displayedWidth(),
+                                  displayedHeight());
     return count;
 }
 

@@ -49,8 +49,8 @@ bool chooseSavePath(HWND owner, const char* filter, const char* extension, std::
     dialog.nMaxFile = sizeof file;
     dialog.lpstrInitialDir = programSupport.programDir.c_str();
     dialog.lpstrDefExt = extension;
-    dialog.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST |
-                   OFN_NOREADONLYRETURN | OFN_EXPLORER | OFN_ENABLESIZING;
+    dialog.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST | OFN_NOREADONLYRETURN |
+                   OFN_EXPLORER | OFN_ENABLESIZING;
     if (!GetSaveFileNameA(&dialog)) return false;
     *path = file;
     return true;

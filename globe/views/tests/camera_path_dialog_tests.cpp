@@ -64,8 +64,7 @@ std::string previewMap() {
         if (!bytes.empty()) return bytes;
     }
     return render_testing::colourMap(300, 150, [](int x, int y) {
-        return std::vector<std::uint8_t>{static_cast<std::uint8_t>(60 + x / 2), static_cast<std::uint8_t>(100 + y),
-                                         90};
+        return std::vector<std::uint8_t>{static_cast<std::uint8_t>(60 + x / 2), static_cast<std::uint8_t>(100 + y), 90};
     });
 }
 
@@ -154,8 +153,8 @@ TEST_F(CameraPathDialog, ARouteFileFillsTheListAndOkCopiesItIntoThePage) {
         pressButton(dialog, IDOK);
     };
     EXPECT_EQ(run(driver), IDOK);
-    EXPECT_EQ(routes, (std::vector<std::string>{"Around the Equator", "Around the World in 80 Minutes",
-                                                "From Pole to Pole"}));
+    EXPECT_EQ(routes,
+              (std::vector<std::string>{"Around the Equator", "Around the World in 80 Minutes", "From Pole to Pole"}));
     ASSERT_EQ(rows.size(), 19u);
     EXPECT_EQ(rows[0], "52\xB0 N\t0\xB0 W   \t08:45\t100");
     EXPECT_EQ(rows[11], "37\xB0 N\t180\xB0 E   \t7\t100");
@@ -307,7 +306,8 @@ TEST_F(CameraPathDialog, SaveAsWritesTheWorkingCopyAndDeleteAsksFirst) {
     EXPECT_EQ(driver.saveDialogs, 1);
     EXPECT_EQ(afterSave.size(), 4u);
     EXPECT_EQ(afterDelete.size(), 3u);
-    EXPECT_EQ(driver.messages, std::vector<std::string>{"The selected file will be deleted!\nDo you want to continue?"});
+    EXPECT_EQ(driver.messages,
+              std::vector<std::string>{"The selected file will be deleted!\nDo you want to continue?"});
     ViewSettings loaded = page;
     ASSERT_EQ(loadCameraPath(folder.dir(), "Mine", loaded), CAMERA_PATH_OK);
     EXPECT_EQ(loaded.pathPointCount, 3);

@@ -97,8 +97,8 @@ TEST_F(PresetDialog, SelectingTriesAPresetOnAtOnceAndCancelRestoresThePage) {
     };
     EXPECT_EQ(run(driver), IDCANCEL);
     // Sorted, the four built-in presets.
-    EXPECT_EQ(listed, (std::vector<std::string>{"Default Globe View", "Default Map View", "Map Only",
-                                                "Orbiscape 1.0"}));
+    EXPECT_EQ(listed,
+              (std::vector<std::string>{"Default Globe View", "Default Map View", "Map Only", "Orbiscape 1.0"}));
     ASSERT_EQ(reloads.size(), 2u) << "the owner reloads its controls at every selection";
     EXPECT_EQ(bytesOf(reloads[0]), bytesOf(defaultOutputSettings(OUTPUT_SCREENSAVER)));
     EXPECT_STREQ(reloads[1].mapName, "Scientific (10 km)");
