@@ -34,8 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (loadCameraPath(folder, "input", route) == CAMERA_PATH_OK) {
         ENSURE(route.pathPointCount <= kCameraPathCapacity);
         ENSURE(checkViewRecord(route) == VIEW_RECORD_OK);
-        for (int i = 0; i < route.pathPointCount; ++i)
-            ENSURE(!formatWaypointRow(route.cameraPath[i], i).empty());
+        for (int i = 0; i < route.pathPointCount; ++i) ENSURE(!formatWaypointRow(route.cameraPath[i], i).empty());
     }
 
     // A cell holds at most 260 characters.
@@ -43,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     parseAngle(typed.c_str());
     const int start = parseStartTime(typed.c_str());
     ENSURE(start >= 0 && start < 24 * 60);
-    const int number = parseWholeNumber(typed.c_str(), 1, 200);
+    int number = 1;
+    parseWholeNumber(typed.c_str(), 1, 200, &number);
     ENSURE(number >= 1 && number <= 200);
     return 0;
 }

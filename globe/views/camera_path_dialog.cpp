@@ -149,11 +149,16 @@ void commitCell(HWND dialog, CameraPathSession& session) {
             point.longitude = std::clamp(parseAngle(text), -kPi, kPi);
             break;
         case COLUMN_MINUTES:
-            point.minutes = row == 0 ? parseStartTime(text) : parseWholeNumber(text, 0, kLongestLegMinutes);
+            if (row == 0)
+                point.minutes = parseStartTime(text);
+            else
+                parseWholeNumber(text, 0, kLongestLegMinutes, &point.minutes);
             break;
-        default:
-            point.zoom = parseWholeNumber(text, 1, 200) * 0.01;
+        default: {
+            int percent = 0;
+            if (parseWholeNumber(text, 1, 200, &percent)) point.zoom = percent * 0.01;
             break;
+        }
     }
     session.current = row;
     writeRow(dialog, session, row);

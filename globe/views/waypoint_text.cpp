@@ -90,8 +90,10 @@ int parseStartTime(const char* text) {
     return minutes;
 }
 
-int parseWholeNumber(const char* text, int low, int high) {
+bool parseWholeNumber(const char* text, int low, int high, int* value) {
     const char* end = text;
-    const int value = toInt(readLong(text, &end));
-    return std::clamp(value, low, high);
+    const int number = toInt(readLong(text, &end));
+    if (end == text) return false;
+    *value = std::clamp(number, low, high);
+    return true;
 }

@@ -26,5 +26,7 @@ double parseAngle(const char* text);
 // Minutes after midnight from "h:m": the hour within 0..23, a minute above
 // 59 counts as 59 and a negative one as 0; a missing part is 0.
 int parseStartTime(const char* text);
-// A whole number of the text, 0 when it starts with none; within low..high.
-int parseWholeNumber(const char* text, int low, int high);
+// The whole number the text starts with, kept within low..high; false (and
+// *value unchanged) when it starts with none, so that a slip of the keyboard
+// keeps what was there.
+bool parseWholeNumber(const char* text, int low, int high, int* value);

@@ -202,13 +202,14 @@ TEST_F(CameraPathDialog, CellsAreEditedInPlacePerColumn) {
         int row, column;
         const char* typed;
         const char* initial;
-        const char* row0;  // the row afterwards
+        const char* after;  // the row afterwards
     };
     const Case cases[] = {
         {0, COLUMN_MINUTES, "25:70", "00:00", "0\xB0 N\t180\xB0 W   \t23:59\t100"},
         {0, COLUMN_LATITUDE, "45 S", "0\xB0 N", "45\xB0 S\t180\xB0 W   \t00:00\t100"},
         {0, COLUMN_LONGITUDE, "-45", "180\xB0 W", "0\xB0 N\t45\xB0 E   \t00:00\t100"},
         {0, COLUMN_ZOOM, "29", "100", "0\xB0 N\t180\xB0 W   \t00:00\t29"},
+        {1, COLUMN_ZOOM, "abc", "100", "0\xB0 N\t180\xB0 E   \t60\t100"},
         {1, COLUMN_MINUTES, "0", "60", "0\xB0 N\t180\xB0 E   \t0\t100"},
     };
     for (const Case& c : cases) {
@@ -232,7 +233,7 @@ TEST_F(CameraPathDialog, CellsAreEditedInPlacePerColumn) {
         run(driver);
         ASSERT_TRUE(editorOpen);
         EXPECT_EQ(initial, c.initial);
-        EXPECT_EQ(row, c.row0);
+        EXPECT_EQ(row, c.after);
         EXPECT_TRUE(stillSelected);
         EXPECT_EQ(page.pathPointCount, 2);
     }

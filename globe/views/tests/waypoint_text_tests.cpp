@@ -63,9 +63,21 @@ TEST(WaypointText, StartTimesAreClampedIntoTheDay) {
     for (const Case& c : cases) EXPECT_EQ(parseStartTime(c.text), c.minutes) << c.text;
 }
 
-TEST(WaypointText, WholeNumbersAreKeptInTheirRange) {
-    EXPECT_EQ(parseWholeNumber("15", 0, 1440), 15);
-    EXPECT_EQ(parseWholeNumber("x", 0, 1440), 0);
-    EXPECT_EQ(parseWholeNumber("-4", 0, 1440), 0);
-    EXPECT_EQ(parseWholeNumber("99999999999999", 1, 200), 200);
+TEST(WaypointText, WholeNumbersAreKeptInTheirRangeAndTextWithoutOneChangesNothing) {
+    struct Case {
+        const char* text;
+        int low, high;
+        bool read;
+        int value;
+    };
+    const Case cases[] = {
+        {"15", 0, 1440, true, 15}, {" 7 min", 0, 1440, true, 7},
+        {"-4", 0, 1440, true, 0},  {"99999999999999", 1, 200, true, 200},
+        {"x", 0, 1440, false, 33}, {"", 1, 200, false, 33},
+    };
+    for (const Case& c : cases) {
+        int value = 33;
+        EXPECT_EQ(parseWholeNumber(c.text, c.low, c.high, &value), c.read) << c.text;
+        EXPECT_EQ(value, c.value) << c.text;
+    }
 }
