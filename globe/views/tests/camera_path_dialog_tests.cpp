@@ -224,6 +224,7 @@ TEST_F(CameraPathDialog, CellsAreEditedInPlacePerColumn) {
             editorOpen = edit != nullptr;
             if (edit) {
                 initial = windowText(edit);
+                if (c.row == 1 && c.column == COLUMN_MINUTES) saveWindowPicture(dialog, "camera-path-cell-edit");
                 typeAndEnter(edit, c.typed);
             }
             row = listEntries(dialog, IDC_PATH_WAYPOINTS)[c.row];
@@ -277,6 +278,7 @@ TEST_F(CameraPathDialog, DraggingAWaypointMovesItAndRewritesItsRow) {
         // Moves after the release are no drag.
         SendMessageA(map, WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));
         row = listEntries(dialog, IDC_PATH_WAYPOINTS)[1];
+        saveWindowPicture(dialog, "camera-path-drag");
         selected = static_cast<int>(SendMessageA(GetDlgItem(dialog, IDC_PATH_WAYPOINTS), LB_GETCURSEL, 0, 0));
         pressButton(dialog, IDOK);
     };

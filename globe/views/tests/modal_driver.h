@@ -110,6 +110,15 @@ inline void saveWindowPicture(HWND window, const char* name) {
     const char* folder = std::getenv("VIEWS_SCREENSHOT_DIR");
     if (!folder || !folder[0]) return;
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    // Wine hands what it drew to the X server while it handles messages.
+    for (int round = 0; round < 10; ++round) {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+        Sleep(30);
+    }
     RECT rect{};
     GetWindowRect(window, &rect);
     const int width = rect.right - rect.left, height = rect.bottom - rect.top;
