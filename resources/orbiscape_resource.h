@@ -13,6 +13,8 @@
 #define IDD_MAIN 500
 #define IDD_MAP_PROGRESS 501
 #define IDD_OPTIONS 510
+#define IDD_PRESET 512
+#define IDD_CAMERA_PATH 513
 
 // The status line's controls, in every dialog that shows it; the dialogs
 // hand them to their DialogStatusWindow.
@@ -143,3 +145,20 @@
 #define IDC_OPTIONS_MANUAL_CLOUDS 1312
 #define IDC_OPTIONS_UPDATE_NOW 1313
 #define IDC_OPTIONS_LAST_DOWNLOAD 1314
+
+// Preset dialog (IDD_PRESET)
+#define IDC_PRESET_LIST 1078
+#define IDC_PRESET_SAVE_AS 1022
+#define IDC_PRESET_DELETE 1016
+
+// Camera path dialog (IDD_CAMERA_PATH)
+#define IDC_PATH_MAP 1125
+#define IDC_PATH_WAYPOINTS 1073
+#define IDC_PATH_NEW 1013
+#define IDC_PATH_DELETE 1011
+#define IDC_PATH_CLEAR 1010
+#define IDC_PATH_PRESETS 1077
+#define IDC_PATH_SAVE_AS 1014
+#define IDC_PATH_PRESET_DELETE 1012
+// The in-place editor of a waypoint cell.
+#define IDC_PATH_CELL_EDIT 1057

@@ -13,17 +13,19 @@
 #include "common/single_instance.h"
 #include "globe/app/app_state.h"
 #include "globe/app/desktop_outputs.h"
-#include "globe/app/dialog_arithmetic.h"
-#include "globe/app/dialog_controls.h"
 #include "globe/app/options_dialog.h"
 #include "globe/app/settings_store.h"
 #include "globe/app/tray_icon.h"
 #include "globe/cities/cities_dialog_win32.h"
 #include "globe/clouds/cloud_update.h"
+#include "globe/controls/dialog_arithmetic.h"
+#include "globe/controls/dialog_controls.h"
 #include "globe/engine/map_file.h"
 #include "globe/engine/view_settings.h"
 #include "globe/render/render_jobs.h"
+#include "globe/views/camera_path_dialog.h"
 #include "globe/views/layer_dialogs.h"
+#include "globe/views/preset_dialog.h"
 #include "resources/orbiscape_resource.h"
 
 int currentPage = OUTPUT_WALLPAPER;
@@ -490,6 +492,16 @@ bool onCommand(HWND dialog, WORD id, WORD code, LPARAM lParam) {
             return true;
         case IDC_HELP_BUTTON:
             openHelp(nullptr);
+            return true;
+        case IDC_PRESET_BUTTON:
+            storeControls(dialog);
+            runPresetDialog(dialog, pageRecord());
+            loadControls(dialog);
+            return true;
+        case IDC_DEFINE_PATH:
+            storeControls(dialog);
+            runCameraPathDialog(dialog, pageRecord());
+            loadControls(dialog);
             return true;
         case IDC_RANDOM_POSITION:
         case IDC_RANDOM_SIZE:

@@ -12,11 +12,11 @@
 #include "common/program_support.h"
 #include "common/win32_handles.h"
 #include "globe/app/app_state.h"
-#include "globe/app/dialog_controls.h"
 #include "globe/app/tray_icon.h"
 #include "globe/clouds/cloud_update.h"
 #include "globe/clouds/status_line.h"
 #include "globe/clouds/status_window_win32.h"
+#include "globe/controls/dialog_controls.h"
 #include "resources/orbiscape_resource.h"
 
 namespace {
