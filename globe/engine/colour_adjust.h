@@ -12,6 +12,27 @@
 // given.
 int adjustColor(int* red, int* green, int* blue, int colour, int contrast, int brightness);
 
+// adjustColor with its three settings worked out once per frame and the
+// brightness curve tabled for the values 0..255: the same integers for every
+// input, at a fraction of the cost per pixel.
+class ColourAdjustment {
+public:
+    ColourAdjustment(int colour, int contrast, int brightness);
+    int apply(int* red, int* green, int* blue) const;
+
+private:
+    int brighten(int value) const;
+
+    double saturation_;
+    double saturationRest_;  // 1 - saturation
+    double contrast_;
+    double contrastOffset_;  // (1 - contrast) * 80
+    bool gamma_;             // brightness above 0: a gamma curve, else a scale
+    double exponent_;
+    double scale_;
+    std::array<std::uint8_t, 256> curve_{};  // gamma and clamp of 0..255
+};
+
 struct RampColour {
     std::uint8_t red;
     std::uint8_t green;
