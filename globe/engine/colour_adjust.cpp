@@ -39,24 +39,6 @@ ColourAdjustment::ColourAdjustment(int colour, int contrast, int brightness) {
                 static_cast<std::uint8_t>(std::clamp(static_cast<int>(std::pow(v / 255.0, exponent_) * 255.0), 0, 255));
 }
 
-int ColourAdjustment::brighten(int v) const {
-    if (!gamma_) return std::clamp(static_cast<int>(v * scale_), 0, 255);
-    if (v < 0) return 0;
-    if (v < 256) return curve_[v];
-    return std::clamp(static_cast<int>(std::pow(v / 255.0, exponent_) * 255.0), 0, 255);
-}
-
-int ColourAdjustment::apply(int* red, int* green, int* blue) const {
-    int luminance = (2 * *red + 5 * *green + *blue) / 8;
-    int r = static_cast<int>(*red * saturation_ + saturationRest_ * luminance);
-    int g = static_cast<int>(*green * saturation_ + saturationRest_ * luminance);
-    int b = static_cast<int>(*blue * saturation_ + saturationRest_ * luminance);
-    *red = brighten(static_cast<int>(r * contrast_ + contrastOffset_));
-    *green = brighten(static_cast<int>(g * contrast_ + contrastOffset_));
-    *blue = brighten(static_cast<int>(b * contrast_ + contrastOffset_));
-    return luminance;
-}
-
 namespace {
 
 struct RampPoint {

@@ -2,7 +2,9 @@
 // The colour adjustments of the day and night views and the colours of the
 // night lights.
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 // Saturation around the grey value, contrast around the level 80 and
@@ -32,6 +34,25 @@ private:
     double scale_;
     std::array<std::uint8_t, 256> curve_{};  // gamma and clamp of 0..255
 };
+
+// Inline: the composer calls these twice for most pixels of a frame.
+inline int ColourAdjustment::brighten(int v) const {
+    if (!gamma_) return std::clamp(static_cast<int>(v * scale_), 0, 255);
+    if (v < 0) return 0;
+    if (v < 256) return curve_[v];
+    return std::clamp(static_cast<int>(std::pow(v / 255.0, exponent_) * 255.0), 0, 255);
+}
+
+inline int ColourAdjustment::apply(int* red, int* green, int* blue) const {
+    int luminance = (2 * *red + 5 * *green + *blue) / 8;
+    int r = static_cast<int>(*red * saturation_ + saturationRest_ * luminance);
+    int g = static_cast<int>(*green * saturation_ + saturationRest_ * luminance);
+    int b = static_cast<int>(*blue * saturation_ + saturationRest_ * luminance);
+    *red = brighten(static_cast<int>(r * contrast_ + contrastOffset_));
+    *green = brighten(static_cast<int>(g * contrast_ + contrastOffset_));
+    *blue = brighten(static_cast<int>(b * contrast_ + contrastOffset_));
+    return luminance;
+}
 
 struct RampColour {
     std::uint8_t red;

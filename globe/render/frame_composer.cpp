@@ -65,6 +65,9 @@ public:
         mapped_.close();
         window_.closeFile();
     }
+    // True when the layer is mapped and holds at least `bytes` bytes: reads
+    // below that never fail and several threads may make them at once.
+    bool coversMapped(std::int64_t bytes) const { return mapped_.isOpen() && mapped_.size() >= bytes; }
     bool read(std::int64_t position, std::uint8_t* destination, std::int32_t count) {
         if (position < 0 || position > 0x7FFFFFFF - count) return false;
         if (mapped_.isOpen()) {
@@ -256,6 +259,21 @@ void backgroundPixel(const FrameSetup& frame, const StarField& stars, std::int32
     out[2] = static_cast<std::uint8_t>(colour.red);
 }
 
+// Where a row's background pixels go: painted at once, or, while helper
+// threads compose rows and the star field must advance row by row on one
+// thread, only marked for the stars to be painted afterwards.
+struct Background {
+    const StarField& stars;
+    std::uint8_t* starMask;  // one byte a pixel of the row, or nullptr
+    void paint(const FrameSetup& frame, std::int32_t x, std::int32_t y, std::uint8_t* out) const {
+        if (starMask) {
+            starMask[x] = 1;
+            return;
+        }
+        backgroundPixel(frame, stars, x, y, out);
+    }
+};
+
 // The map column, cloud column and Sun term of each output column of a flat
 // map: the longitude, and so the hour angle to the Sun, changes only along a
 // row.
@@ -271,13 +289,13 @@ struct PixelSource {
     MapLayer& dayMap;
     MapLayer& urbanMap;
     MapLayer& cloudMap;
-    StarField& stars;
 };
 
 // One output row into `out` (3 bytes a pixel), left to right; false as soon
 // as the abort flag is set after a pixel.
-bool composeFlatRow(PixelSource& source, const PixelProjection& projection, const std::vector<FlatColumn>& columns,
-                    std::int32_t y, PixelState& state, std::uint8_t* out, const std::atomic<std::int32_t>* abortFlag) {
+bool composeFlatRow(const PixelSource& source, const PixelProjection& projection,
+                    const std::vector<FlatColumn>& columns, const Background& background, std::int32_t y,
+                    PixelState& state, std::uint8_t* out, const std::atomic<std::int32_t>* abortFlag) {
     const FrameSetup& frame = source.frame;
     FlatAxis row = flatRowOnMap(projection, y);
     double sinTerm = 0, cosTerm = 0;
@@ -296,15 +314,16 @@ bool composeFlatRow(PixelSource& source, const PixelProjection& projection, cons
                          source.cloudMap, state);
             shadeEarthPixel(frame, state, sinTerm + cosTerm * column.cosHourAngle, 0.0, out);
         } else {
-            backgroundPixel(frame, source.stars, x, y, out);
+            background.paint(frame, x, y, out);
         }
         if (aborted(abortFlag)) return false;
     }
     return true;
 }
 
-bool composeGlobeRow(PixelSource& source, const PixelProjection& projection, std::int32_t width, std::int32_t y,
-                     PixelState& state, std::uint8_t* out, const std::atomic<std::int32_t>* abortFlag) {
+bool composeGlobeRow(const PixelSource& source, const PixelProjection& projection, std::int32_t width,
+                     const Background& background, std::int32_t y, PixelState& state, std::uint8_t* out,
+                     const std::atomic<std::int32_t>* abortFlag) {
     const FrameSetup& frame = source.frame;
     for (std::int32_t x = 0; x < width; ++x, out += 3) {
         PixelOnMap at;
@@ -320,7 +339,7 @@ bool composeGlobeRow(PixelSource& source, const PixelProjection& projection, std
                        state.cosLatitude * frame.sunCosLatitude * std::cos(at.longitude - frame.sunLongitude);
             shadeEarthPixel(frame, state, s, at.rim, out);
         } else {
-            backgroundPixel(frame, source.stars, x, y, out);
+            background.paint(frame, x, y, out);
         }
         if (aborted(abortFlag)) return false;
     }
@@ -346,10 +365,69 @@ std::vector<FlatColumn> flatColumns(const FrameSetup& frame, const PixelProjecti
 // first, as the file keeps them), and each band goes to the file in one write.
 constexpr std::int32_t kBandBytes = 1 << 20;
 
+// What every thread composing a frame shares; each takes every threads-th
+// row of the band, so that the globe's costly rows spread evenly.
+struct RowComposer {
+    const PixelSource& source;
+    const PixelProjection& projection;
+    const std::vector<FlatColumn>& columns;  // empty for a globe
+    const StarField& stars;
+    const std::atomic<std::int32_t>* abortFlag;
+    std::int32_t width;
+    std::int32_t rowSize;
+    int threads;
+    bool deferStars;  // several threads: background pixels are marked, the stars come later
+    // The band being composed.
+    std::uint8_t* band;
+    std::uint8_t* starMask;
+    std::int32_t bandTop;
+    std::int32_t rows;
+
+    std::uint8_t* rowOut(std::int32_t i) const { return band + static_cast<size_t>(rows - 1 - i) * rowSize; }
+
+    // False when the abort flag stopped it.
+    bool composeRow(std::int32_t i, PixelState& state) const {
+        Background background{stars, deferStars ? starMask + static_cast<size_t>(i) * width : nullptr};
+        std::int32_t y = bandTop + i;
+        return columns.empty()
+                   ? composeGlobeRow(source, projection, width, background, y, state, rowOut(i), abortFlag)
+                   : composeFlatRow(source, projection, columns, background, y, state, rowOut(i), abortFlag);
+    }
+    void composeShare(int share) const {
+        PixelState state;
+        for (std::int32_t i = share; i < rows; i += threads)
+            if (!composeRow(i, state)) return;
+    }
+};
+
+struct HelperShare {
+    const RowComposer* composer;
+    int share;
+};
+
+void composeHelperShare(void* argument) {
+    const HelperShare* helper = static_cast<const HelperShare*>(argument);
+    helper->composer->composeShare(helper->share);
+}
+
+// Composes the band on `threads` threads (this one among them); a helper
+// that cannot be started leaves its rows to this thread.
+void composeBandTogether(const RowComposer& composer, platform::ThreadPriority priority) {
+    std::vector<platform::Thread> helpers(static_cast<size_t>(composer.threads - 1));
+    std::vector<HelperShare> shares(helpers.size());
+    std::vector<int> ownShares{0};
+    for (size_t h = 0; h < helpers.size(); ++h) {
+        shares[h] = HelperShare{&composer, static_cast<int>(h + 1)};
+        if (!helpers[h].start(composeHelperShare, &shares[h], priority)) ownShares.push_back(static_cast<int>(h + 1));
+    }
+    for (int share : ownShares) composer.composeShare(share);
+    for (platform::Thread& helper : helpers) helper.join();
+}
+
 // The BMP header and every row into the open output file, top row last in
 // the file; stops, leaving the file as it is, as soon as the abort flag is set.
-int composeRows(const FrameSetup& frame, BufferedFile& output, MapLayer& dayMap, MapLayer& urbanMap, MapLayer& cloudMap,
-                StarField& stars, const std::atomic<std::int32_t>* abortFlag) {
+int composeRows(const FrameSetup& frame, BufferedFile& output, const PixelSource& source, StarField& stars, int threads,
+                platform::ThreadPriority priority, const std::atomic<std::int32_t>* abortFlag) {
     const ViewSettings& r = *frame.record;
     const std::int32_t width = r.outputWidth;
     const std::int32_t height = r.outputHeight;
@@ -361,24 +439,46 @@ int composeRows(const FrameSetup& frame, BufferedFile& output, MapLayer& dayMap,
     const bool flat = !projection.globe && projection.mapWidth > 0 && projection.mapHeight > 0;
     std::vector<FlatColumn> columns;
     if (flat) columns = flatColumns(frame, projection, width);
-    PixelState state;
-    PixelSource source{frame, dayMap, urbanMap, cloudMap, stars};
 
     const std::int32_t bandRows = std::clamp(kBandBytes / rowSize, 1, height);
+    threads = std::clamp(threads, 1, bandRows);
     std::vector<std::uint8_t> band(static_cast<size_t>(bandRows) * rowSize, 0);
+    std::vector<std::uint8_t> starMask;
+    const bool deferStars = threads > 1 && stars.active();
+    if (deferStars) starMask.resize(static_cast<size_t>(bandRows) * width);
+    RowComposer composer{source,  projection, columns,     stars,           abortFlag, width, rowSize,
+                         threads, deferStars, band.data(), starMask.data(), 0,         0};
+    PixelState state;
     for (std::int32_t bandTop = 0; bandTop < height; bandTop += bandRows) {
-        const std::int32_t rows = std::min(bandRows, height - bandTop);
-        for (std::int32_t i = 0; i < rows; ++i) {
-            const std::int32_t y = bandTop + i;
-            stars.advanceToRow(y);
-            reportRenderProgress(frame.rowProgress, static_cast<int>(100LL * y / progressRows));
-            std::uint8_t* row = band.data() + static_cast<size_t>(rows - 1 - i) * rowSize;
-            bool whole = flat ? composeFlatRow(source, projection, columns, y, state, row, abortFlag)
-                              : composeGlobeRow(source, projection, width, y, state, row, abortFlag);
-            if (!whole) return FRAME_OK;
+        composer.bandTop = bandTop;
+        composer.rows = std::min(bandRows, height - bandTop);
+        if (threads == 1) {
+            for (std::int32_t i = 0; i < composer.rows; ++i) {
+                stars.advanceToRow(bandTop + i);
+                reportRenderProgress(frame.rowProgress, static_cast<int>(100LL * (bandTop + i) / progressRows));
+                if (!composer.composeRow(i, state)) return FRAME_OK;
+            }
+        } else {
+            std::fill(starMask.begin(), starMask.end(), std::uint8_t{0});
+            reportRenderProgress(frame.rowProgress, static_cast<int>(100LL * bandTop / progressRows));
+            composeBandTogether(composer, priority);
+            if (aborted(abortFlag)) return FRAME_OK;
+            // The star field walks down the rows on this thread alone: its
+            // random draws come out in the same order as on one thread.
+            for (std::int32_t i = 0; i < composer.rows; ++i) {
+                const std::int32_t y = bandTop + i;
+                stars.advanceToRow(y);
+                if (i > 0) reportRenderProgress(frame.rowProgress, static_cast<int>(100LL * y / progressRows));
+                if (!deferStars) continue;
+                const std::uint8_t* marks = starMask.data() + static_cast<size_t>(i) * width;
+                std::uint8_t* out = composer.rowOut(i);
+                for (std::int32_t x = 0; x < width; ++x)
+                    if (marks[x]) backgroundPixel(frame, stars, x, y, out + 3 * x);
+            }
         }
-        const std::int32_t bandBottom = bandTop + rows - 1;
-        if (output.writeThrough(kBmpHeaderSize + (height - 1 - bandBottom) * rowSize, band.data(), rows * rowSize) != 0)
+        const std::int32_t bandBottom = bandTop + composer.rows - 1;
+        if (output.writeThrough(kBmpHeaderSize + (height - 1 - bandBottom) * rowSize, band.data(),
+                                composer.rows * rowSize) != 0)
             return FRAME_CREATE;
     }
     return FRAME_OK;
@@ -459,7 +559,15 @@ int renderFrame(const RenderContext& context, const char* targetPath, const View
         if (!temporary[0] || !reasonableOutput(record) || output.openFile(temporary, true, kOutputWindow) != 0) {
             result = FRAME_CREATE;
         } else {
-            result = composeRows(frame, output, dayMap, urbanMap, cloudMap, stars, abortFlag);
+            PixelSource source{frame, dayMap, urbanMap, cloudMap};
+            // A map shorter than the record says repeats the last byte read
+            // for every byte missing, which only one thread walking the rows
+            // in order reproduces; so do maps read through a file window.
+            std::int64_t pixels = static_cast<std::int64_t>(record.mapWidth) * record.mapHeight;
+            bool wholeMaps = dayMap.coversMapped(3 * pixels) && (!frame.urbanOpen || urbanMap.coversMapped(pixels)) &&
+                             (!frame.cloudOpen || cloudMap.coversMapped(pixels));
+            int threads = wholeMaps ? context.threads : 1;
+            result = composeRows(frame, output, source, stars, threads, context.priority, abortFlag);
             if (result == FRAME_OK)
                 output.truncateAt(kBmpHeaderSize + record.outputHeight * bmpRowSize(record.outputWidth));
         }

@@ -14,8 +14,8 @@ bool MappedFile::open(const char* path) {
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     LARGE_INTEGER length{};
-    bool usable = GetFileSizeEx(file, &length) && length.QuadPart > 0 &&
-                  static_cast<std::uint64_t>(length.QuadPart) <= SIZE_MAX;
+    bool usable =
+        GetFileSizeEx(file, &length) && length.QuadPart > 0 && static_cast<std::uint64_t>(length.QuadPart) <= SIZE_MAX;
     HANDLE mapping = usable ? CreateFileMappingA(file, nullptr, PAGE_READONLY, 0, 0, nullptr) : nullptr;
     void* view = mapping ? MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0) : nullptr;
     // The view keeps the file and the mapping object alive on its own.
