@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "globe/clouds/cloud_transform.h"
 #include "globe/clouds/status_line.h"
@@ -115,6 +116,7 @@ int generate(const std::string& folder, int N, BufferedFile& source, BufferedFil
 
     std::int32_t prev = 0;
     const double inverseScale = 1 / scale;
+    std::vector<std::uint8_t> rowBytes(static_cast<std::size_t>(Wo));
     for (std::int32_t row = 0; row < Ho; ++row) {
         if (hasStatusWindow()) reportStatus(nullptr, static_cast<std::int32_t>(std::int64_t{100} * row / Ho));
         const double D =
@@ -149,9 +151,9 @@ int generate(const std::string& folder, int N, BufferedFile& source, BufferedFil
                     if (Nd <= M) sum = sum + (M - Nd) / M * cell[k].density * (1 - sum);
                 }
             }
-            const auto byte = static_cast<std::uint8_t>(sum * sum * 255);
-            temp.writeAt(row * Wo + col, &byte, 1);  // a lost pixel is not worth failing the map for
+            rowBytes[static_cast<std::size_t>(col)] = static_cast<std::uint8_t>(sum * sum * 255);
         }
+        temp.writeThrough(row * Wo, rowBytes.data(), Wo);  // a lost row is not worth failing the map for
     }
 
     MapTrailer out{kCloudMapType, Wo, Ho};

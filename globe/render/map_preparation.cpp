@@ -45,7 +45,8 @@ int unpackTiles(BufferedFile& package, const MapInformation& info, BufferedFile&
                 std::int64_t at = ((static_cast<std::int64_t>(kTileSize) * r + k) * info.width +
                                    static_cast<std::int64_t>(kTileSize) * c) *
                                   b;
-                if (map.writeAt(static_cast<std::int32_t>(at), tile.row(k), kTileSize * b) != 0)
+                // Straight to the file: the rows of a tile lie a map row apart.
+                if (map.writeThrough(static_cast<std::int32_t>(at), tile.row(k), kTileSize * b) != 0)
                     return PREPARE_MAP_WRITE;
             }
             tile = platform::Image{};
