@@ -35,6 +35,10 @@ double peekRandom() {
 }
 
 std::int32_t wrapColumn(std::int64_t column, std::int32_t width) {
+    // Neighbours lie at most two columns outside: no 64-bit division, which
+    // a 32-bit build makes a library call, for nearly every one.
+    if (column >= 0 && column < width) return static_cast<std::int32_t>(column);
+    if (column < 0 && column >= -static_cast<std::int64_t>(width)) return static_cast<std::int32_t>(column + width);
     std::int64_t m = column % width;
     return static_cast<std::int32_t>(m < 0 ? m + width : m);
 }
