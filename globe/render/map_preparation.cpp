@@ -179,6 +179,19 @@ int runExtractionAndWait(const RenderContext& context, const char* name, void*) 
     return job.result;
 }
 
+int extractOnThisThread(const RenderContext& context, const char* name, void*) {
+    return extractPackage(context, name);
+}
+
+bool packagesNeedUnpacking(const RenderContext& context) {
+    std::string pattern = std::string("*.") + kPackageExtension;
+    for (const std::string& file : platform::listFolder(context.programFolder.c_str(), pattern.c_str())) {
+        std::string name = file.substr(0, file.size() - 4);
+        if (!isCompleteMapFile(mapFilePath(context.programFolder, name.c_str()).c_str())) return true;
+    }
+    return false;
+}
+
 int prepareMaps(const RenderContext& context, ExtractionRunner runner, void* runnerData) {
     std::string pattern = std::string("*.") + kPackageExtension;
     for (const std::string& file : platform::listFolder(context.programFolder.c_str(), pattern.c_str())) {

@@ -102,6 +102,22 @@ TEST_F(MapPreparationTest, PrepareMapsLeavesPreparedMapsAlone) {
     ASSERT_EQ(prepareMaps(context, runExtractionAndWait, nullptr), PREPARE_OK);
 }
 
+// The Windows start shows its progress dialog only when a package has no
+// complete map yet, and then unpacks everything behind that one dialog.
+TEST_F(MapPreparationTest, PackagesNeedUnpackingUntilEveryMapIsComplete) {
+    EXPECT_FALSE(packagesNeedUnpacking(context));  // no package at all
+    folder.write("Photographic (10 km).ocd", colourPackage());
+    folder.write("Scientific (10 km).ocd", "not a package at all");
+    folder.write("Scientific (10 km).map", completeMap(MAP_TYPE_COLOR, 1080, 540));
+    EXPECT_TRUE(packagesNeedUnpacking(context));
+    // A map cut short needs unpacking again.
+    std::string cut = completeMap(MAP_TYPE_COLOR, 1080, 540);
+    folder.write("Photographic (10 km).map", cut.substr(0, cut.size() - 1));
+    EXPECT_TRUE(packagesNeedUnpacking(context));
+    ASSERT_EQ(prepareMaps(context, extractOnThisThread, nullptr), PREPARE_OK);
+    EXPECT_FALSE(packagesNeedUnpacking(context));
+}
+
 TEST_F(MapPreparationTest, FailuresGiveTheirCodesAndCleanUp) {
     auto withTiles = [](std::int32_t width, std::int32_t height, std::vector<std::vector<std::uint8_t>> tiles,
                         std::uint16_t format = TILE_PNG) {
