@@ -95,7 +95,7 @@ int runWithProgressDialog(int (*job)(void*), void* argument) {
 
 namespace {
 int prepareAllJob(void* argument) {
-    return prepareMaps(*static_cast<const RenderContext*>(argument), extractOnThisThread, nullptr);
+    return prepareMapsOnTwoThreads(*static_cast<const RenderContext*>(argument));
 }
 }  // namespace
 

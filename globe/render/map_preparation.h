@@ -46,3 +46,7 @@ int prepareMaps(const RenderContext& context, ExtractionRunner runner, void* run
 // True when some package of the context's program folder has no complete
 // map file yet, so that prepareMaps will unpack it.
 bool packagesNeedUnpacking(const RenderContext& context);
+
+// prepareMaps on the calling thread with the cloud maps made on a second
+// one meanwhile: the same files, in about the time of the longer of the two.
+int prepareMapsOnTwoThreads(const RenderContext& context);
