@@ -474,6 +474,7 @@ int composeRows(const FrameSetup& frame, BufferedFile& output, const PixelSource
                 std::uint8_t* out = composer.rowOut(i);
                 for (std::int32_t x = 0; x < width; ++x)
                     if (marks[x]) backgroundPixel(frame, stars, x, y, out + 3 * x);
+                if (aborted(abortFlag)) return FRAME_OK;
             }
         }
         const std::int32_t bandBottom = bandTop + composer.rows - 1;
