@@ -79,7 +79,7 @@ void runMessageLoop() {
 // dialog; 0 or the code shown with string 13.
 int prepareMapFiles() {
     RenderContext context{programSupport.programDir, platform::currentTime(), app.options, nullptr};
-    return prepareMaps(context, extractWithProgressDialog, nullptr);
+    return prepareMapsWithProgressDialog(context);
 }
 
 void shutDown() {
