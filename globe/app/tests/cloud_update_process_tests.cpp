@@ -19,7 +19,6 @@
 #include "globe/app/cloud_wiring.h"
 #include "globe/app/tests/orbiscape_process_harness.h"
 #include "globe/clouds/tests/composite_fixture.h"
-#include "globe/render/tests/render_fixture.h"
 #include "testing/loopback_server.h"
 
 using namespace testing_support;
@@ -53,15 +52,11 @@ protected:
     void SetUp() override {
         InstalledProgram::SetUp();
         if (HasFatalFailure()) return;
-        auto colour = [](int x, int y) {
-            return std::vector<std::uint8_t>{static_cast<std::uint8_t>(40 + x % 200), static_cast<std::uint8_t>(90 + y),
-                                             160};
-        };
         // Two day maps (a third name repeats a resolution) and the preview map.
-        folder.write("Test (1080 km).map", render_testing::colourMap(320, 160, colour));
-        folder.write("Other (2160 km).map", render_testing::colourMap(320, 160, colour));
-        folder.write("Again (1080 km).map", render_testing::colourMap(320, 160, colour));
-        folder.write("Test (144 km).map", render_testing::colourMap(300, 150, colour));
+        writeDayMap("Test (1080 km).map", 320, 160);
+        writeDayMap("Other (2160 km).map", 320, 160);
+        writeDayMap("Again (1080 km).map", 320, 160);
+        writeDayMap("Test (144 km).map", 300, 150);
     }
 
     void storeSettings(std::int32_t cloudsMode, const std::string& server) {

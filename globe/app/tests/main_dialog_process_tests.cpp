@@ -23,7 +23,6 @@
 #include "common/registry.h"
 #include "common/win32_handles.h"
 #include "globe/app/tests/orbiscape_process_harness.h"
-#include "globe/render/tests/render_fixture.h"
 #include "testing/bmp_writer.h"
 
 using namespace testing_support;
@@ -69,13 +68,9 @@ protected:
     void SetUp() override {
         InstalledProgram::SetUp();
         if (HasFatalFailure()) return;
-        auto colour = [](int x, int y) {
-            return std::vector<std::uint8_t>{static_cast<std::uint8_t>(40 + x % 200), static_cast<std::uint8_t>(90 + y),
-                                             static_cast<std::uint8_t>(160)};
-        };
         // A day map wider than a preview and its 300 x 150 preview map.
-        folder.write("Test (10 km).map", render_testing::colourMap(320, 160, colour));
-        folder.write("Test (144 km).map", render_testing::colourMap(300, 150, colour));
+        writeDayMap("Test (10 km).map", 320, 160);
+        writeDayMap("Test (144 km).map", 300, 150);
         ASSERT_TRUE(CreateDirectoryA("C:\\users\\Public", nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
         folder.write("mine.bmp", solidBmp(8, 6, {90, 60, 30}));
         ASSERT_TRUE(CopyFileA(folder.file("mine.bmp").c_str(), kUserWallpaper, FALSE));

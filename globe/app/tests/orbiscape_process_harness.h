@@ -12,11 +12,13 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/registry.h"
 #include "common/win32_handles.h"
 #include "globe/app/app_state.h"
 #include "globe/engine/view_settings.h"
+#include "globe/render/tests/render_fixture.h"
 #include "resources/orbiscape_resource.h"
 #include "testing/desktop_settings.h"
 #include "testing/instance_window.h"
@@ -113,6 +115,15 @@ protected:
         desktop.restore();
         RegDeleteKeyA(HKEY_CURRENT_USER, kSettingsKey);
         if (placedModule) DeleteFileA(module.c_str());
+    }
+
+    // A day map in the program's folder, coloured so that a picture of it is no flat field.
+    void writeDayMap(const char* name, int width, int height) {
+        auto colour = [](int x, int y) {
+            return std::vector<std::uint8_t>{static_cast<std::uint8_t>(40 + x % 200), static_cast<std::uint8_t>(90 + y),
+                                             160};
+        };
+        folder.write(name, render_testing::colourMap(width, height, colour));
     }
 
     // Returns once the main dialog is named in the instance record.
