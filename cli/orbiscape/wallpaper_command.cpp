@@ -36,9 +36,6 @@
 
 namespace {
 
-using wallpaper::CLOUDS_DOWNLOAD;
-using wallpaper::CLOUDS_RANDOM;
-
 const char kHelp[] =
     "Usage: orbiscape wallpaper [OPTIONS]\n"
     "\n"
@@ -109,7 +106,7 @@ int readOptions(int argc, char** argv, WallpaperRequest& request, bool& helpShow
             ok = parseSize(value, request.width, request.height);
         } else if (std::strcmp(option, "--clouds") == 0) {
             ok = std::strcmp(value, "random") == 0 || std::strcmp(value, "download") == 0;
-            request.cloudsMode = std::strcmp(value, "download") == 0 ? CLOUDS_DOWNLOAD : CLOUDS_RANDOM;
+            request.cloudsMode = std::strcmp(value, "download") == 0 ? CLOUDS_AUTOMATIC : CLOUDS_RANDOM;
         } else if (std::strcmp(option, "--host") == 0) {
             ok = *value != '\0' && std::strpbrk(value, "/ \t") == nullptr;
             request.host = value;
@@ -252,8 +249,8 @@ private:
     void updateClouds() {
         const std::string net = workFolder_ + "Clouds.net";
         wallpaper::CloudPlan plan =
-            wallpaper::planCloudUpdate(request_.cloudsMode, modeChanged(), wallpaper::CLOUD_ROUTINE,
-                                       wallpaper::fileAgeMinutes(net, platform::currentTime()));
+            wallpaper::planWallpaperClouds(request_.cloudsMode, modeChanged(), CLOUD_TRIGGER_ROUTINE,
+                                           wallpaper::fileAgeMinutes(net, platform::currentTime()));
         bool rebuild = plan.rebuild;
         if (plan.download) {
             say("downloading the cloud composite from " + request_.host);

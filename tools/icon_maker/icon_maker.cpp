@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -137,7 +138,12 @@ bool plantColour(double x, double y, double& r, double& g, double& b) {
     return false;
 }
 
-std::vector<Bgra> drawPlant(int size) {
+// A picture 4 x 4 supersampled: each pixel takes the mean colour of the
+// samples the picture covers and, as its alpha, the share it covers.
+// colourAt(x, y, red, green, blue), x and y in 0..1, says whether the point
+// is in the picture and its colour there.
+std::vector<Bgra> drawSupersampled(int size,
+                                   const std::function<bool(double, double, double&, double&, double&)>& colourAt) {
     std::vector<Bgra> pixels(static_cast<size_t>(size) * size);
     const int samples = 4;
     for (int py = 0; py < size; ++py) {
@@ -146,8 +152,7 @@ std::vector<Bgra> drawPlant(int size) {
             for (int sy = 0; sy < samples; ++sy) {
                 for (int sx = 0; sx < samples; ++sx) {
                     double cr, cg, cb;
-                    if (!plantColour((px + (sx + 0.5) / samples) / size, (py + (sy + 0.5) / samples) / size, cr, cg,
-                                     cb))
+                    if (!colourAt((px + (sx + 0.5) / samples) / size, (py + (sy + 0.5) / samples) / size, cr, cg, cb))
                         continue;
                     r += cr, g += cg, b += cb;
                     coverage += 1;
@@ -155,14 +160,18 @@ std::vector<Bgra> drawPlant(int size) {
             }
             Bgra& out = pixels[static_cast<size_t>(py) * size + px];
             if (coverage > 0) {
-                out.r = static_cast<std::uint8_t>(std::min(255.0, r / coverage));
-                out.g = static_cast<std::uint8_t>(std::min(255.0, g / coverage));
-                out.b = static_cast<std::uint8_t>(std::min(255.0, b / coverage));
+                out.r = static_cast<std::uint8_t>(std::clamp(r / coverage, 0.0, 255.0));
+                out.g = static_cast<std::uint8_t>(std::clamp(g / coverage, 0.0, 255.0));
+                out.b = static_cast<std::uint8_t>(std::clamp(b / coverage, 0.0, 255.0));
             }
             out.a = static_cast<std::uint8_t>(255 * coverage / (samples * samples));
         }
     }
     return pixels;
+}
+
+std::vector<Bgra> drawPlant(int size) {
+    return drawSupersampled(size, plantColour);
 }
 
 double distanceToSegment(double x, double y, double ax, double ay, double bx, double by) {
@@ -261,33 +270,13 @@ std::vector<Bgra> drawProgressDisc(int size, int twelfths) {
     return pixels;
 }
 
-// A care picture, 4 x 4 supersampled: colour and coverage.
 std::vector<Bgra> drawCarePicture(int size, const std::string& name) {
-    std::vector<Bgra> pixels(static_cast<size_t>(size) * size);
-    const int samples = 4;
-    for (int py = 0; py < size; ++py) {
-        for (int px = 0; px < size; ++px) {
-            double r = 0, g = 0, b = 0, coverage = 0;
-            for (int sy = 0; sy < samples; ++sy) {
-                for (int sx = 0; sx < samples; ++sx) {
-                    PictureColour colour{};
-                    if (!carePictureColour(name, (px + (sx + 0.5) / samples) / size, (py + (sy + 0.5) / samples) / size,
-                                           colour))
-                        continue;
-                    r += colour.red, g += colour.green, b += colour.blue;
-                    coverage += 1;
-                }
-            }
-            Bgra& out = pixels[static_cast<size_t>(py) * size + px];
-            if (coverage > 0) {
-                out.r = static_cast<std::uint8_t>(std::clamp(r / coverage, 0.0, 255.0));
-                out.g = static_cast<std::uint8_t>(std::clamp(g / coverage, 0.0, 255.0));
-                out.b = static_cast<std::uint8_t>(std::clamp(b / coverage, 0.0, 255.0));
-            }
-            out.a = static_cast<std::uint8_t>(255 * coverage / (samples * samples));
-        }
-    }
-    return pixels;
+    return drawSupersampled(size, [&](double x, double y, double& r, double& g, double& b) {
+        PictureColour colour{};
+        if (!carePictureColour(name, x, y, colour)) return false;
+        r = colour.red, g = colour.green, b = colour.blue;
+        return true;
+    });
 }
 
 // The tab strip: 16 x 16 images side by side in a 24-bit BMP without alpha.

@@ -4,13 +4,9 @@
 
 namespace wallpaper {
 
-CloudPlan planCloudUpdate(int mode, bool modeChanged, int trigger, std::int32_t sourceAgeMinutes) {
-    const bool changed = modeChanged || trigger == CLOUD_UPDATE_NOW;
-    const bool stale = mode > 0 && (sourceAgeMinutes > kCloudStaleMinutes || sourceAgeMinutes == -1);
-    bool download = false;
-    if (mode == CLOUDS_DOWNLOAD) download = stale || trigger == CLOUD_FORCED_DOWNLOAD;
-    if (mode == CLOUDS_MANUAL) download = trigger == CLOUD_FORCED_DOWNLOAD || (stale && changed);
-    return {mode == CLOUDS_RANDOM ? "Clouds.int" : "Clouds.net", download, changed};
+CloudPlan planWallpaperClouds(int mode, bool modeChanged, int trigger, std::int32_t sourceAgeMinutes) {
+    const CloudUpdatePlan plan = ::planCloudUpdate(mode, trigger, modeChanged, sourceAgeMinutes);
+    return {mode == CLOUDS_RANDOM ? "Clouds.int" : kDownloadedCloudFile, plan.download, plan.rebuild};
 }
 
 std::int32_t fileAgeMinutes(const std::string& path, std::int64_t now) {

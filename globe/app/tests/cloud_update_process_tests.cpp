@@ -15,39 +15,18 @@
 #include <vector>
 
 #include "common/registry.h"
-#include "common/stored_handle.h"
 #include "common/win32_handles.h"
-#include "globe/app/app_state.h"
 #include "globe/app/cloud_wiring.h"
+#include "globe/app/tests/orbiscape_process_harness.h"
 #include "globe/clouds/tests/composite_fixture.h"
-#include "globe/engine/view_settings.h"
-#include "globe/render/tests/render_fixture.h"
-#include "resources/orbiscape_resource.h"
-#include "testing/desktop_settings.h"
 #include "testing/loopback_server.h"
-#include "testing/program_runner.h"
-#include "testing/temp_folder.h"
 
 using namespace testing_support;
+using namespace orbiscape_process;
 
 namespace {
 
-constexpr UINT_PTR kSchedulerTimer = 4096;
 constexpr int kCloudUpdateTicks = 300;
-
-std::string windowsFile(const char* name) {
-    char folder[MAX_PATH] = "";
-    GetWindowsDirectoryA(folder, MAX_PATH);
-    std::string path = folder;
-    if (path.back() != '\\') path += '\\';
-    return path + name;
-}
-
-std::uint64_t writeTime(const std::string& path) {
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return 0;
-    return (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
-}
 
 void setWriteTimeMinutesAgo(const std::string& path, int minutes) {
     FILETIME now;
@@ -63,81 +42,32 @@ void setWriteTimeMinutesAgo(const std::string& path, int minutes) {
 
 // Day map only, the wallpaper on.
 ViewSettings plainRecord(OutputIndex output, std::uint8_t active) {
-    ViewSettings record = defaultOutputSettings(output);
-    std::snprintf(record.mapName, sizeof record.mapName, "%s", "Test (1080 km)");
-    record.active = active;
+    ViewSettings record = orbiscape_process::plainRecord(output, active, "Test (1080 km)");
     record.interval = 10;
-    record.nightView = 0;
-    record.clouds = 0;
-    record.cities = 0;
-    record.background = 0;
-    record.antiAliasing = 0;
-    record.urbanAreas = 0;
     return record;
 }
 
-class CloudUpdateProcess : public ::testing::Test {
+class CloudUpdateProcess : public InstalledProgram {
 protected:
     void SetUp() override {
-        desktop = DesktopSettings::capture();
-        RegDeleteKeyA(HKEY_CURRENT_USER, kSettingsKey);
-        program = folder.file("Orbiscape.exe");
-        ASSERT_TRUE(CopyFileA(windowsPathOf(ORBISCAPE_EXE).c_str(), program.c_str(), FALSE));
-        auto colour = [](int x, int y) {
-            return std::vector<std::uint8_t>{static_cast<std::uint8_t>(40 + x % 200), static_cast<std::uint8_t>(90 + y),
-                                             160};
-        };
+        InstalledProgram::SetUp();
+        if (HasFatalFailure()) return;
         // Two day maps (a third name repeats a resolution) and the preview map.
-        folder.write("Test (1080 km).map", render_testing::colourMap(320, 160, colour));
-        folder.write("Other (2160 km).map", render_testing::colourMap(320, 160, colour));
-        folder.write("Again (1080 km).map", render_testing::colourMap(320, 160, colour));
-        folder.write("Test (144 km).map", render_testing::colourMap(300, 150, colour));
-        module = windowsFile("Orbiscape.scr");
-        placedModule = GetFileAttributesA(module.c_str()) == INVALID_FILE_ATTRIBUTES;
-        if (placedModule) {
-            ASSERT_TRUE(CopyFileA(windowsPathOf(ORBISCAPE_SCR).c_str(), module.c_str(), TRUE));
-        }
-    }
-    void TearDown() override {
-        if (running && running->running() && dialog) {
-            PostMessageA(dialog, WM_COMMAND, IDM_QUIT, 0);
-            running->waitForExit(20000);
-        }
-        running.reset();
-        desktop.restore();
-        RegDeleteKeyA(HKEY_CURRENT_USER, kSettingsKey);
-        if (placedModule) DeleteFileA(module.c_str());
+        writeDayMap("Test (1080 km).map", 320, 160);
+        writeDayMap("Other (2160 km).map", 320, 160);
+        writeDayMap("Again (1080 km).map", 320, 160);
+        writeDayMap("Test (144 km).map", 300, 150);
     }
 
     void storeSettings(std::int32_t cloudsMode, const std::string& server) {
+        storeRecords(plainRecord(OUTPUT_WALLPAPER, 1), plainRecord(OUTPUT_SCREENSAVER, 0));
         ScopedRegKey key;
         ASSERT_TRUE(registry::createKey(kSettingsKey, kProductName, key.receive()));
-        const ViewSettings wallpaper = plainRecord(OUTPUT_WALLPAPER, 1);
-        const ViewSettings screenSaver = plainRecord(OUTPUT_SCREENSAVER, 0);
-        registry::writeBinary(key.get(), "Options0", &wallpaper, sizeof wallpaper);
-        registry::writeBinary(key.get(), "Options1", &screenSaver, sizeof screenSaver);
-        const std::int32_t trayIcon = 0;
-        registry::writeBinary(key.get(), "TrayIcon", &trayIcon, sizeof trayIcon);
         registry::writeBinary(key.get(), "CloudsMode", &cloudsMode, sizeof cloudsMode);
         registry::writeString(key.get(), kCloudServerValue, server.c_str());
     }
 
-    void start() {
-        running = std::make_unique<RunningProgram>(program, "-MINIMIZE", SW_SHOWMINNOACTIVE);
-        ASSERT_TRUE(running->started());
-        waitUntil(
-            [&] {
-                std::uint32_t stored = 0;
-                ScopedRegKey key;
-                if (!registry::openKeyForReading(kSettingsKey, key.receive()) ||
-                    !registry::readExactBinary(key.get(), "Running", &stored, sizeof stored) || stored == 0)
-                    return false;
-                dialog = windowFromStoredHandle(stored);
-                return IsWindow(dialog) != 0;
-            },
-            30000);
-        ASSERT_TRUE(IsWindow(dialog)) << "no main dialog";
-    }
+    void start() { InstalledProgram::start("-MINIMIZE", SW_SHOWMINNOACTIVE); }
     void tick(int count) {
         for (int i = 0; i < count; ++i) {
             DWORD_PTR result = 0;
@@ -146,28 +76,8 @@ protected:
             ++ticks;
         }
     }
-    std::string text(HWND window, int id) const {
-        char buffer[300] = "";
-        SendMessageA(GetDlgItem(window, id), WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer));
-        return buffer;
-    }
-    HWND findOptionsDialog() const {
-        for (HWND window = FindWindowA("#32770", "Options"); window;
-             window = FindWindowExA(nullptr, window, "#32770", "Options")) {
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            if (owner == running->processId()) return window;
-        }
-        return nullptr;
-    }
+    HWND findOptionsDialog() const { return processDialog(running->processId(), "Options"); }
 
-    TempFolder folder;
-    DesktopSettings desktop;
-    std::string program;
-    std::string module;
-    bool placedModule = false;
-    std::unique_ptr<RunningProgram> running;
-    HWND dialog = nullptr;
     int ticks = 0;
 };
 
@@ -226,7 +136,7 @@ TEST_F(CloudUpdateProcess, AStaleCompositeIsFetchedTheMapsRebuiltAndTheWallpaper
     // Shown only once its controls are loaded.
     ASSERT_TRUE(
         waitUntil([&] { return (options = findOptionsDialog()) != nullptr && IsWindowVisible(options); }, 20000));
-    EXPECT_NE(text(options, IDC_OPTIONS_LAST_DOWNLOAD), "n/a");
+    EXPECT_NE(controlText(options, IDC_OPTIONS_LAST_DOWNLOAD), "n/a");
     EXPECT_EQ(SendMessageA(GetDlgItem(options, IDC_OPTIONS_AUTOMATIC_CLOUDS), BM_GETCHECK, 0, 0), BST_CHECKED);
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(options, IDC_OPTIONS_UPDATE_NOW)));
     PostMessageA(options, WM_COMMAND, IDCANCEL, 0);

@@ -21,56 +21,23 @@
 #include <vector>
 
 #include "common/registry.h"
-#include "common/stored_handle.h"
 #include "common/win32_handles.h"
-#include "globe/app/app_state.h"
-#include "globe/engine/view_settings.h"
-#include "globe/render/tests/render_fixture.h"
-#include "resources/orbiscape_resource.h"
+#include "globe/app/tests/orbiscape_process_harness.h"
 #include "testing/bmp_writer.h"
-#include "testing/desktop_settings.h"
-#include "testing/program_runner.h"
-#include "testing/temp_folder.h"
 
 using namespace testing_support;
+using namespace orbiscape_process;
 
 namespace {
 
 constexpr char kUserWallpaper[] = "C:\\users\\Public\\mine-dialog.bmp";
 constexpr char kUserScreenSaver[] = "C:\\windows\\system32\\user.scr";
 constexpr char kMapName[] = "Test (10 km)";
-constexpr UINT_PTR kSchedulerTimer = 4096;
 constexpr double kPi = 3.14159265358979323846;
-
-std::string windowsFile(const char* name) {
-    char folder[MAX_PATH] = "";
-    GetWindowsDirectoryA(folder, MAX_PATH);
-    std::string path = folder;
-    if (path.back() != '\\') path += '\\';
-    return path + name;
-}
 
 // Day map only: the tests need no night, cloud or city files.
 ViewSettings plainRecord(OutputIndex output, std::uint8_t active) {
-    ViewSettings record = defaultOutputSettings(output);
-    std::snprintf(record.mapName, sizeof record.mapName, "%s", kMapName);
-    record.active = active;
-    record.nightView = 0;
-    record.clouds = 0;
-    record.cities = 0;
-    record.background = 0;
-    record.antiAliasing = 0;
-    record.urbanAreas = 0;
-    return record;
-}
-
-void storeRecords(const ViewSettings& wallpaper, const ViewSettings& screenSaver) {
-    ScopedRegKey key;
-    ASSERT_TRUE(registry::createKey(kSettingsKey, kProductName, key.receive()));
-    registry::writeBinary(key.get(), "Options0", &wallpaper, sizeof wallpaper);
-    registry::writeBinary(key.get(), "Options1", &screenSaver, sizeof screenSaver);
-    std::int32_t trayIcon = 0;
-    registry::writeBinary(key.get(), "TrayIcon", &trayIcon, sizeof trayIcon);
+    return orbiscape_process::plainRecord(output, active, kMapName);
 }
 
 ViewSettings storedRecord(int output) {
@@ -79,16 +46,6 @@ ViewSettings storedRecord(int output) {
     if (registry::openKeyForReading(kSettingsKey, key.receive()))
         registry::readExactBinary(key.get(), output == 0 ? "Options0" : "Options1", &record, sizeof record);
     return record;
-}
-
-DesktopSettings seenByAProgram() {
-    return DesktopSettings::parse(outputOf(windowsPathOf(DESKTOP_PROBE_EXE)));
-}
-
-std::uint64_t writeTime(const std::string& path) {
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return 0;
-    return (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
 }
 
 // A message box of the program: its text, or nullptr when none shows.
@@ -106,25 +63,14 @@ HWND findMessageBox(DWORD processId, std::string* text) {
     return nullptr;
 }
 
-class MainDialogHarness : public ::testing::Test {
+class MainDialogHarness : public InstalledProgram {
 protected:
     void SetUp() override {
-        desktop = DesktopSettings::capture();
-        RegDeleteKeyA(HKEY_CURRENT_USER, kSettingsKey);
-        program = folder.file("Orbiscape.exe");
-        ASSERT_TRUE(CopyFileA(windowsPathOf(ORBISCAPE_EXE).c_str(), program.c_str(), FALSE));
-        auto colour = [](int x, int y) {
-            return std::vector<std::uint8_t>{static_cast<std::uint8_t>(40 + x % 200), static_cast<std::uint8_t>(90 + y),
-                                             static_cast<std::uint8_t>(160)};
-        };
+        InstalledProgram::SetUp();
+        if (HasFatalFailure()) return;
         // A day map wider than a preview and its 300 x 150 preview map.
-        folder.write("Test (10 km).map", render_testing::colourMap(320, 160, colour));
-        folder.write("Test (144 km).map", render_testing::colourMap(300, 150, colour));
-        module = windowsFile("Orbiscape.scr");
-        placedModule = GetFileAttributesA(module.c_str()) == INVALID_FILE_ATTRIBUTES;
-        if (placedModule) {
-            ASSERT_TRUE(CopyFileA(windowsPathOf(ORBISCAPE_SCR).c_str(), module.c_str(), TRUE));
-        }
+        writeDayMap("Test (10 km).map", 320, 160);
+        writeDayMap("Test (144 km).map", 300, 150);
         ASSERT_TRUE(CreateDirectoryA("C:\\users\\Public", nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
         folder.write("mine.bmp", solidBmp(8, 6, {90, 60, 30}));
         ASSERT_TRUE(CopyFileA(folder.file("mine.bmp").c_str(), kUserWallpaper, FALSE));
@@ -132,32 +78,13 @@ protected:
         chooseScreenSaver(kUserScreenSaver, 540);
     }
     void TearDown() override {
-        if (running && running->running() && dialog) {
-            PostMessageA(dialog, WM_COMMAND, IDM_QUIT, 0);
-            running->waitForExit(20000);
-        }
-        running.reset();
-        desktop.restore();
-        RegDeleteKeyA(HKEY_CURRENT_USER, kSettingsKey);
+        InstalledProgram::TearDown();
         DeleteFileA(kUserWallpaper);
-        if (placedModule) DeleteFileA(module.c_str());
     }
 
     void start(const char* arguments = "", WORD show = SW_SHOWNORMAL) {
-        running = std::make_unique<RunningProgram>(program, arguments, show);
-        ASSERT_TRUE(running->started());
-        waitUntil(
-            [&] {
-                std::uint32_t stored = 0;
-                ScopedRegKey key;
-                if (!registry::openKeyForReading(kSettingsKey, key.receive()) ||
-                    !registry::readExactBinary(key.get(), "Running", &stored, sizeof stored) || stored == 0)
-                    return false;
-                dialog = windowFromStoredHandle(stored);
-                return IsWindow(dialog) != 0;
-            },
-            30000);
-        ASSERT_TRUE(IsWindow(dialog)) << "no main dialog";
+        InstalledProgram::start(arguments, show);
+        if (HasFatalFailure()) return;
         sync();
     }
     HWND item(int id) const { return GetDlgItem(dialog, id); }
@@ -177,12 +104,7 @@ protected:
     }
     void click(int id) const { deliver(item(id), BM_CLICK, 0, 0); }
     bool isChecked(int id) const { return SendMessageA(item(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
-    std::string text(int id) const {
-        // GetWindowText does not ask another process's controls; WM_GETTEXT does.
-        char buffer[256] = "";
-        SendMessageA(item(id), WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer));
-        return buffer;
-    }
+    std::string text(int id) const { return controlText(dialog, id); }
     // A click into the edit gives it the focus on the program's own thread;
     // then the text is typed in one go.
     void typeInto(int id, const char* newText) const {
@@ -232,14 +154,6 @@ protected:
         return writeTime(folder.file("OCScrPrv.bmp")) != 0 && writeTime(folder.file("OCMapPrv.bmp")) != 0 &&
                IsWindowVisible(item(IDC_SCREEN_AREA_SELECTOR)) && IsWindowVisible(item(IDC_MAP_AREA_SELECTOR));
     }
-
-    TempFolder folder;
-    DesktopSettings desktop;
-    std::string program;
-    std::string module;
-    bool placedModule = false;
-    std::unique_ptr<RunningProgram> running;
-    HWND dialog = nullptr;
 };
 
 }  // namespace

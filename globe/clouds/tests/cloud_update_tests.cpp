@@ -42,6 +42,7 @@ TEST(CloudUpdatePlan, DecisionTable) {
         {1, F, false, 0, true, false},  // Ctrl forces a download of a fresh file
         {1, U, false, 0, false, true},  // "Update Now" rebuilds from the fresh file
         {1, U, false, 361, true, true},
+        {1, R, true, 10, false, true},  // a changed mode rebuilds from the fresh file
         // Manual: two days old, but nothing asked for it.
         {2, R, false, 2 * 24 * 60, false, false},
         {2, R, false, -1, false, false},

@@ -18,13 +18,13 @@
 #include <vector>
 
 #include "common/registry.h"
-#include "common/stored_handle.h"
 #include "common/win32_handles.h"
 #include "globe/screensaver/interface/saver_interface.h"
 #include "globe/screensaver/saver_window.h"
 #include "resources/orbiscape_resource.h"
 #include "testing/bmp_writer.h"
 #include "testing/desktop_settings.h"
+#include "testing/instance_window.h"
 #include "testing/program_runner.h"
 #include "testing/temp_folder.h"
 
@@ -376,19 +376,8 @@ TEST_F(ScreenSaverModule, ConfiguringStartsTheProgramOnItsScreenSaverPage) {
     DeleteFileA(folder.file("started.txt").c_str());
     RunningProgram configure(moduleProgram(), "");
     ASSERT_TRUE(configure.waitForExit(10000)) << "no argument configures too";
-    HWND dialog = nullptr;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            std::uint32_t stored = 0;
-            ScopedRegKey key;
-            if (!registry::openKeyForReading(kSaverProgramKey, key.receive()) ||
-                !registry::readExactBinary(key.get(), "Running", &stored, sizeof stored) || stored == 0)
-                return false;
-            dialog = windowFromStoredHandle(stored);
-            return IsWindow(dialog) != 0;
-        },
-        30000))
-        << "the program did not start";
+    HWND dialog = waitForInstanceWindow(kSaverProgramKey);
+    ASSERT_NE(dialog, nullptr) << "the program did not start";
     HWND tabs = GetDlgItem(dialog, IDC_TABS);
     EXPECT_TRUE(waitUntil([&] { return IsWindowVisible(dialog) && TabCtrl_GetCurSel(tabs) == 1; }))
         << "the main dialog on its Screen Saver page";

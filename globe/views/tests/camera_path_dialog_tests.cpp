@@ -19,12 +19,17 @@
 #include "globe/render/tests/render_fixture.h"
 #include "globe/views/camera_path_file.h"
 #include "globe/views/path_map_geometry.h"
-#include "globe/views/tests/modal_driver.h"
 #include "globe/views/waypoint_text.h"
 #include "resources/orbiscape_resource.h"
+#include "testing/modal_dialog_driver.h"
 #include "testing/temp_folder.h"
+#include "testing/window_picture.h"
 
-using namespace views_testing;
+using testing_support::listEntries;
+using testing_support::ModalDriver;
+using testing_support::pressButton;
+using testing_support::saveWindowPicture;
+using testing_support::selectListText;
 using testing_support::TempFolder;
 
 namespace {
@@ -145,7 +150,7 @@ TEST_F(CameraPathDialog, ARouteFileFillsTheListAndOkCopiesItIntoThePage) {
     ModalDriver driver;
     driver.script = [&](HWND dialog) {
         routes = listEntries(dialog, IDC_PATH_PRESETS);
-        selectListEntry(dialog, IDC_PATH_PRESETS, "Around the World in 80 Minutes", LBN_DBLCLK);
+        selectListText(dialog, IDC_PATH_PRESETS, "Around the World in 80 Minutes", LBN_DBLCLK);
         rows = listEntries(dialog, IDC_PATH_WAYPOINTS);
         pump();
         mapShown = cameraPathMap() && cameraPathMap()->hasImage() && IsWindowVisible(mapOf(dialog));
@@ -170,7 +175,7 @@ TEST_F(CameraPathDialog, NewDeleteAndClearEditOnlyTheWorkingCopyUntilOk) {
     int countAtFull = 0;
     ModalDriver driver;
     driver.script = [&](HWND dialog) {
-        selectListEntry(dialog, IDC_PATH_PRESETS, "From Pole to Pole", LBN_DBLCLK);
+        selectListText(dialog, IDC_PATH_PRESETS, "From Pole to Pole", LBN_DBLCLK);
         pressButton(dialog, IDC_PATH_NEW);
         afterNew = listEntries(dialog, IDC_PATH_WAYPOINTS);
         SendMessageA(GetDlgItem(dialog, IDC_PATH_WAYPOINTS), LB_SETCURSEL, 1, 0);
@@ -219,7 +224,7 @@ TEST_F(CameraPathDialog, CellsAreEditedInPlacePerColumn) {
         bool editorOpen = false, stillSelected = false;
         ModalDriver driver;
         driver.script = [&](HWND dialog) {
-            selectListEntry(dialog, IDC_PATH_PRESETS, "Around the Equator", LBN_DBLCLK);
+            selectListText(dialog, IDC_PATH_PRESETS, "Around the Equator", LBN_DBLCLK);
             HWND edit = openCell(dialog, c.row, c.column);
             editorOpen = edit != nullptr;
             if (edit) {
@@ -245,7 +250,7 @@ TEST_F(CameraPathDialog, EscapeInACellKeepsTheWaypoint) {
     std::string row;
     ModalDriver driver;
     driver.script = [&](HWND dialog) {
-        selectListEntry(dialog, IDC_PATH_PRESETS, "Around the Equator", LBN_DBLCLK);
+        selectListText(dialog, IDC_PATH_PRESETS, "Around the Equator", LBN_DBLCLK);
         HWND edit = openCell(dialog, 1, COLUMN_ZOOM);
         ASSERT_NE(edit, nullptr);
         SetWindowTextA(edit, "7");
@@ -263,7 +268,7 @@ TEST_F(CameraPathDialog, DraggingAWaypointMovesItAndRewritesItsRow) {
     int selected = -1;
     ModalDriver driver;
     driver.script = [&](HWND dialog) {
-        selectListEntry(dialog, IDC_PATH_PRESETS, "From Pole to Pole", LBN_DBLCLK);
+        selectListText(dialog, IDC_PATH_PRESETS, "From Pole to Pole", LBN_DBLCLK);
         pump();
         HWND map = mapOf(dialog);
         RECT client{};
@@ -300,7 +305,7 @@ TEST_F(CameraPathDialog, SaveAsWritesTheWorkingCopyAndDeleteAsksFirst) {
         for (int i = 0; i < 3; ++i) pressButton(dialog, IDC_PATH_NEW);
         pressButton(dialog, IDC_PATH_SAVE_AS);
         afterSave = listEntries(dialog, IDC_PATH_PRESETS);
-        selectListEntry(dialog, IDC_PATH_PRESETS, "From Pole to Pole", LBN_SELCHANGE);
+        selectListText(dialog, IDC_PATH_PRESETS, "From Pole to Pole", LBN_SELCHANGE);
         pressButton(dialog, IDC_PATH_PRESET_DELETE);
         afterDelete = listEntries(dialog, IDC_PATH_PRESETS);
         pressButton(dialog, IDCANCEL);

@@ -16,11 +16,16 @@
 #include "common/dialog_fields.h"
 #include "common/program_support.h"
 #include "globe/views/preset_file.h"
-#include "globe/views/tests/modal_driver.h"
 #include "resources/orbiscape_resource.h"
+#include "testing/modal_dialog_driver.h"
 #include "testing/temp_folder.h"
+#include "testing/window_picture.h"
 
-using namespace views_testing;
+using testing_support::listEntries;
+using testing_support::ModalDriver;
+using testing_support::pressButton;
+using testing_support::saveWindowPicture;
+using testing_support::selectListText;
 using testing_support::TempFolder;
 
 namespace {
@@ -91,8 +96,8 @@ TEST_F(PresetDialog, SelectingTriesAPresetOnAtOnceAndCancelRestoresThePage) {
     driver.script = [&](HWND dialog) {
         listed = listEntries(dialog, IDC_PRESET_LIST);
         saveWindowPicture(dialog, "preset-dialog");
-        selectListEntry(dialog, IDC_PRESET_LIST, "Default Globe View");
-        selectListEntry(dialog, IDC_PRESET_LIST, "Orbiscape 1.0");
+        selectListText(dialog, IDC_PRESET_LIST, "Default Globe View");
+        selectListText(dialog, IDC_PRESET_LIST, "Orbiscape 1.0");
         pressButton(dialog, IDCANCEL);
     };
     EXPECT_EQ(run(driver), IDCANCEL);
@@ -112,7 +117,7 @@ TEST_F(PresetDialog, OkAndADoubleClickKeepTheLastPresetTriedOn) {
         page = defaultOutputSettings(OUTPUT_WALLPAPER);
         ModalDriver driver;
         driver.script = [&](HWND dialog) {
-            selectListEntry(dialog, IDC_PRESET_LIST, "Map Only");
+            selectListText(dialog, IDC_PRESET_LIST, "Map Only");
             if (closing)
                 SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_PRESET_LIST, closing),
                              reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_PRESET_LIST)));
@@ -133,8 +138,8 @@ TEST_F(PresetDialog, RefusedFilesAreListedByTheirVersionAndNeverChangeThePage) {
     ModalDriver driver;
     driver.script = [&](HWND dialog) {
         listed = listEntries(dialog, IDC_PRESET_LIST);
-        selectListEntry(dialog, IDC_PRESET_LIST, "Newer");
-        selectListEntry(dialog, IDC_PRESET_LIST, "Short");
+        selectListText(dialog, IDC_PRESET_LIST, "Newer");
+        selectListText(dialog, IDC_PRESET_LIST, "Short");
         pressButton(dialog, IDOK);
     };
     EXPECT_EQ(run(driver), IDOK);
@@ -152,8 +157,8 @@ TEST_F(PresetDialog, SaveAsAfterTryingTwoPresetsSavesThePageFromBefore) {
     driver.savePath = folder.file("Mine.ocp");
     std::vector<std::string> listedAfterSave;
     driver.script = [&](HWND dialog) {
-        selectListEntry(dialog, IDC_PRESET_LIST, "Default Globe View");
-        selectListEntry(dialog, IDC_PRESET_LIST, "Orbiscape 1.0");
+        selectListText(dialog, IDC_PRESET_LIST, "Default Globe View");
+        selectListText(dialog, IDC_PRESET_LIST, "Orbiscape 1.0");
         pressButton(dialog, IDC_PRESET_SAVE_AS);
         listedAfterSave = listEntries(dialog, IDC_PRESET_LIST);
         pressButton(dialog, IDOK);
@@ -177,7 +182,7 @@ TEST_F(PresetDialog, DeleteAsksFirstAndRemovesTheFileOnlyOnOk) {
         driver.messageBoxAnswer = answer;
         std::vector<std::string> listed;
         driver.script = [&](HWND dialog) {
-            selectListEntry(dialog, IDC_PRESET_LIST, "Spare");
+            selectListText(dialog, IDC_PRESET_LIST, "Spare");
             pressButton(dialog, IDC_PRESET_DELETE);
             listed = listEntries(dialog, IDC_PRESET_LIST);
             pressButton(dialog, IDCANCEL);

@@ -85,6 +85,13 @@ TEST(DesktopChoice, EachDesktopGetsItsOwnCommandLines) {
     const std::string picture = kPicture;
     const std::vector<std::string> everything = {
         "gsettings", "plasma-apply-wallpaperimage", "xfconf-query", "swaymsg", "feh", "xwallpaper"};
+    const std::string gnomeCalls =
+        "gsettings set| org.gnome.desktop.background| picture-options| spanned|\n"
+        "gsettings set| org.gnome.desktop.background| picture-uri| " +
+        uri +
+        "|\n"
+        "gsettings set| org.gnome.desktop.background| picture-uri-dark| " +
+        uri + "|\n";
     struct Case {
         const char* what;
         std::map<std::string, std::string> variables;
@@ -96,32 +103,17 @@ TEST(DesktopChoice, EachDesktopGetsItsOwnCommandLines) {
          {{"XDG_CURRENT_DESKTOP", "GNOME"}, {"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":0"}},
          everything,
          "GNOME (gsettings)",
-         "gsettings set| org.gnome.desktop.background| picture-options| spanned|\n"
-         "gsettings set| org.gnome.desktop.background| picture-uri| " +
-             uri +
-             "|\n"
-             "gsettings set| org.gnome.desktop.background| picture-uri-dark| " +
-             uri + "|\n"},
+         gnomeCalls},
         {"Ubuntu's GNOME",
          {{"XDG_CURRENT_DESKTOP", "ubuntu:GNOME"}, {"DISPLAY", ":0"}},
          {"gsettings"},
          "GNOME (gsettings)",
-         "gsettings set| org.gnome.desktop.background| picture-options| spanned|\n"
-         "gsettings set| org.gnome.desktop.background| picture-uri| " +
-             uri +
-             "|\n"
-             "gsettings set| org.gnome.desktop.background| picture-uri-dark| " +
-             uri + "|\n"},
+         gnomeCalls},
         {"Budgie",
          {{"XDG_CURRENT_DESKTOP", "Budgie:GNOME"}, {"DISPLAY", ":0"}},
          everything,
          "GNOME (gsettings)",
-         "gsettings set| org.gnome.desktop.background| picture-options| spanned|\n"
-         "gsettings set| org.gnome.desktop.background| picture-uri| " +
-             uri +
-             "|\n"
-             "gsettings set| org.gnome.desktop.background| picture-uri-dark| " +
-             uri + "|\n"},
+         gnomeCalls},
         {"Cinnamon",
          {{"XDG_CURRENT_DESKTOP", "X-Cinnamon"}, {"DISPLAY", ":0"}},
          everything,

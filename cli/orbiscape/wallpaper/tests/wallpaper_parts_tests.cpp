@@ -19,7 +19,9 @@
 
 using namespace wallpaper;
 
-TEST(CloudPlan, FollowsTheCloudWorkersRules) {
+// The rules themselves are the cloud worker's and tested with it; here the
+// source the command transforms and that the plan is passed on unchanged.
+TEST(CloudPlan, RandomCloudsComeFromTheBuiltInCompositeTheOthersFromTheDownload) {
     struct Case {
         int mode;
         bool modeChanged;
@@ -28,26 +30,17 @@ TEST(CloudPlan, FollowsTheCloudWorkersRules) {
         bool download, rebuild;
         const char* source;
     } cases[] = {
-        // Random clouds never download; the maps are rebuilt when the mode changed.
-        {CLOUDS_RANDOM, false, CLOUD_ROUTINE, -1, false, false, "Clouds.int"},
-        {CLOUDS_RANDOM, true, CLOUD_ROUTINE, 5000, false, true, "Clouds.int"},
-        {CLOUDS_RANDOM, false, CLOUD_FORCED_DOWNLOAD, -1, false, false, "Clouds.int"},
-        // Downloads when the composite is missing or older than six hours.
-        {CLOUDS_DOWNLOAD, false, CLOUD_ROUTINE, 361, true, false, "Clouds.net"},
-        {CLOUDS_DOWNLOAD, false, CLOUD_ROUTINE, 360, false, false, "Clouds.net"},
-        {CLOUDS_DOWNLOAD, false, CLOUD_ROUTINE, -1, true, false, "Clouds.net"},
-        {CLOUDS_DOWNLOAD, false, CLOUD_FORCED_DOWNLOAD, 10, true, false, "Clouds.net"},
-        {CLOUDS_DOWNLOAD, true, CLOUD_ROUTINE, 10, false, true, "Clouds.net"},
-        {CLOUDS_DOWNLOAD, false, CLOUD_UPDATE_NOW, 10, false, true, "Clouds.net"},
-        // Manual: only when asked, or stale right after the switch.
-        {CLOUDS_MANUAL, false, CLOUD_ROUTINE, 2880, false, false, "Clouds.net"},
-        {CLOUDS_MANUAL, true, CLOUD_ROUTINE, 2880, true, true, "Clouds.net"},
-        {CLOUDS_MANUAL, true, CLOUD_ROUTINE, 30, false, true, "Clouds.net"},
-        {CLOUDS_MANUAL, false, CLOUD_UPDATE_NOW, 400, true, true, "Clouds.net"},
-        {CLOUDS_MANUAL, false, CLOUD_FORCED_DOWNLOAD, 1, true, false, "Clouds.net"},
+        {CLOUDS_RANDOM, false, CLOUD_TRIGGER_ROUTINE, -1, false, false, "Clouds.int"},
+        {CLOUDS_RANDOM, true, CLOUD_TRIGGER_ROUTINE, 5000, false, true, "Clouds.int"},
+        {CLOUDS_RANDOM, false, CLOUD_TRIGGER_FORCED, -1, false, false, "Clouds.int"},
+        {CLOUDS_AUTOMATIC, false, CLOUD_TRIGGER_ROUTINE, 361, true, false, "Clouds.net"},
+        {CLOUDS_AUTOMATIC, false, CLOUD_TRIGGER_ROUTINE, 360, false, false, "Clouds.net"},
+        {CLOUDS_AUTOMATIC, true, CLOUD_TRIGGER_ROUTINE, 10, false, true, "Clouds.net"},
+        {CLOUDS_MANUAL, false, CLOUD_TRIGGER_ROUTINE, 2880, false, false, "Clouds.net"},
+        {CLOUDS_MANUAL, true, CLOUD_TRIGGER_ROUTINE, 2880, true, true, "Clouds.net"},
     };
     for (const Case& c : cases) {
-        CloudPlan plan = planCloudUpdate(c.mode, c.modeChanged, c.trigger, c.age);
+        CloudPlan plan = planWallpaperClouds(c.mode, c.modeChanged, c.trigger, c.age);
         EXPECT_EQ(plan.download, c.download) << c.mode << " " << c.modeChanged << " " << c.trigger << " " << c.age;
         EXPECT_EQ(plan.rebuild, c.rebuild) << c.mode << " " << c.modeChanged << " " << c.trigger << " " << c.age;
         EXPECT_STREQ(plan.source, c.source);
