@@ -10,6 +10,10 @@
 !define PRODUCT_VERSION "1.0"
 !define ORBISCAPE_IDENTITY 0x4F524253
 !define IDM_QUIT 40032
+!define SPI_SETSCREENSAVETIMEOUT 15
+!define SPI_SETDESKWALLPAPER 20
+!define SPI_GETDESKWALLPAPER 0x73
+!define SPIF_UPDATE_AND_BROADCAST 3
 
 Name "${PRODUCT}"
 OutFile "${OUT_FILE}"
@@ -91,9 +95,42 @@ Section "Orbiscape" SectionProgram
   WriteRegDWORD HKLM "${UNINSTALL_KEY}\${PRODUCT}" "NoRepair" 1
 SectionEnd
 
+; A program that did not end in order (a crash, a forced end) left its
+; screen saver and wallpaper installed; they are about to go, so the user's
+; own, which the program kept in its key, come back.
+Function un.HandBackDesktop
+  ReadINIStr $0 "$WINDIR\system.ini" "boot" "SCRNSAVE.EXE"
+  GetFullPathName /SHORT $1 "$WINDIR\Orbiscape.scr"
+  StrCmp $0 "" 0 +2
+  StrCpy $0 "(none)"
+  ${If} $0 == "$WINDIR\Orbiscape.scr"
+  ${OrIf} $0 == $1
+    DetailPrint "Restoring your screen saver"
+    ReadRegStr $2 HKCU "${PRODUCT_KEY}" "BackupSSPath"
+    WriteINIStr "$WINDIR\system.ini" "boot" "SCRNSAVE.EXE" "$2"
+    ClearErrors
+    ReadRegDWORD $3 HKCU "${PRODUCT_KEY}" "BackupSSTimeout"
+    ${IfNot} ${Errors}
+      System::Call 'user32::SystemParametersInfoW(i ${SPI_SETSCREENSAVETIMEOUT}, i r3, p 0, i ${SPIF_UPDATE_AND_BROADCAST})'
+    ${EndIf}
+  ${EndIf}
+
+  System::Call 'user32::SystemParametersInfoW(i ${SPI_GETDESKWALLPAPER}, i ${NSIS_MAX_STRLEN}, w .r0, i 0)'
+  GetFullPathName /SHORT $1 "$WINDIR\Orbiscape.bmp"
+  StrCmp $0 "" 0 +2
+  StrCpy $0 "(none)"
+  ${If} $0 == "$WINDIR\Orbiscape.bmp"
+  ${OrIf} $0 == $1
+    DetailPrint "Restoring your wallpaper"
+    ReadRegStr $2 HKCU "${PRODUCT_KEY}" "BackupWPPath"
+    System::Call 'user32::SystemParametersInfoW(i ${SPI_SETDESKWALLPAPER}, i 0, w r2, i ${SPIF_UPDATE_AND_BROADCAST})'
+  ${EndIf}
+FunctionEnd
+
 Section "Uninstall"
   ; Quitting restores the user's own wallpaper and screen saver.
   Call un.EndRunningInstance
+  Call un.HandBackDesktop
 
   Delete "$WINDIR\Orbiscape.scr"
   Delete "$WINDIR\Orbiscape.bmp"
