@@ -39,7 +39,9 @@ bool waitUntil(const std::function<bool()>& condition, DWORD milliseconds) {
     return true;
 }
 
-bool exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool exists(const std::string& path) {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 bool keyExists(HKEY root, const char* path) {
     HKEY key = nullptr;
@@ -169,9 +171,9 @@ protected:
                               kProgramStartMs))
             << "the installed program did not come up";
         std::string wallpaper = windows_ + "\\Orbiscape.bmp";
-        EXPECT_TRUE(waitUntil(
-            [&] { return lstrcmpiA(installer_testing::desktopWallpaper().c_str(), wallpaper.c_str()) == 0; },
-            kWallpaperMs))
+        EXPECT_TRUE(
+            waitUntil([&] { return lstrcmpiA(installer_testing::desktopWallpaper().c_str(), wallpaper.c_str()) == 0; },
+                      kWallpaperMs))
             << "the installed program did not install its wallpaper " << wallpaper << "; the wallpaper is "
             << installer_testing::desktopWallpaper();
         EXPECT_TRUE(exists(folder_ + "\\Photographic (10 km).map"));
@@ -221,6 +223,33 @@ TEST_F(OrbiscapeInstaller, UninstallHandsBackTheDesktopOfAProgramThatDidNotEndIn
 
     uninstall(kOrbiscape);
     expectDesktopAsBefore();
+    expectStateAsBefore();
+}
+
+const Product kLeafkeeper{"Leafkeeper", windowsPathOf(LEAFKEEPER_SETUP_EXE), "Software\\Tandemix\\Leafkeeper"};
+
+TEST_F(InstallerRoundTrip, LeafkeeperInstallsAndUninstallsWhileAPlantGrowsWithoutTrace) {
+    install(kLeafkeeper);
+    if (HasFatalFailure()) return;
+    std::string folder = installFolder(kLeafkeeper);
+    std::string menu = specialFolder(CSIDL_COMMON_PROGRAMS) + "\\Leafkeeper";
+    for (const std::string& path :
+         {folder + "\\LKServer.exe", folder + "\\Scenehook.dll", folder + "\\Data\\ROVUZ10E.PLT",
+          folder + "\\Uninstall.exe", menu + "\\Uninstall Leafkeeper.lnk"})
+        EXPECT_TRUE(exists(path)) << path;
+    // The plant server finds the product folder, and with it the manager and
+    // the help, through this value.
+    EXPECT_EQ(stringValue(HKEY_CURRENT_USER, kLeafkeeper.settingsKey, "SetupPath"), folder + "\\");
+
+    // A plant on the desktop, from the installed place: the uninstall has to
+    // close it before its files can go.
+    RunningProgram server(folder + "\\LKServer.exe", folder + "\\Data\\ROVUZ10E.PLT");
+    ASSERT_TRUE(server.started());
+    ASSERT_TRUE(waitUntil([] { return FindWindowA("LeafkeeperMainWnd", nullptr) != nullptr; }, 60000))
+        << "the installed plant server did not come up";
+
+    uninstall(kLeafkeeper);
+    EXPECT_TRUE(server.waitForExit(10000)) << "the uninstall left the plant server running";
     expectStateAsBefore();
 }
 

@@ -26,7 +26,8 @@ inline std::string specialFolder(int csidl) {
 // Wine keeps its own bookkeeping under these keys while programs run; it
 // says nothing about what an installer left.
 inline bool isWineBookkeeping(const std::string& keyPath) {
-    static const char* const kNoise[] = {"HKCU\\Software\\Wine", "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer"};
+    static const char* const kNoise[] = {"HKCU\\Software\\Wine",
+                                         "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer"};
     for (const char* prefix : kNoise)
         if (keyPath.compare(0, strlen(prefix), prefix) == 0) return true;
     return false;
