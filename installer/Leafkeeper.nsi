@@ -30,6 +30,7 @@ VIAddVersionKey "ProductVersion" "${PRODUCT_VERSION}"
 !define MUI_ICON "${SOURCE_DIR}/resources/icons/lkserver.ico"
 !define MUI_UNICON "${SOURCE_DIR}/resources/icons/lkserver.ico"
 !define MUI_ABORTWARNING
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${SOURCE_DIR}/installer/LeafkeeperWizard.bmp"
 !define MUI_WELCOMEPAGE_TEXT "This will install Leafkeeper, potted plants that grow on your desktop, on your computer.$\r$\n$\r$\nWater and fertilize them, give them light and warmth, and watch them grow new shoots over the days.$\r$\n$\r$\nIf Leafkeeper or one of its plants is running, Setup ends it first.$\r$\n$\r$\n$_CLICK"
 !ifdef WITH_MANAGER
   !define MUI_FINISHPAGE_RUN "$INSTDIR\Leafkeeper.exe"

@@ -30,6 +30,7 @@ VIAddVersionKey "ProductVersion" "${PRODUCT_VERSION}"
 !define MUI_ICON "${SOURCE_DIR}/resources/icons/orbiscape.ico"
 !define MUI_UNICON "${SOURCE_DIR}/resources/icons/orbiscape.ico"
 !define MUI_ABORTWARNING
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${SOURCE_DIR}/installer/OrbiscapeWizard.bmp"
 !define MUI_WELCOMEPAGE_TEXT "This will install Orbiscape, the live sunlit Earth for your desktop, on your computer.$\r$\n$\r$\nOrbiscape paints the day and night sides of the Earth, the twilight where the Sun really rises and sets, clouds and the cities with their local time as your wallpaper and screen saver.$\r$\n$\r$\nIf Orbiscape is running, Setup ends it first.$\r$\n$\r$\n$_CLICK"
 !define MUI_FINISHPAGE_RUN "$INSTDIR\Orbiscape.exe"
 !define MUI_FINISHPAGE_RUN_TEXT "Start Orbiscape now"
@@ -58,6 +59,9 @@ FunctionEnd
 
 Section "Orbiscape" SectionProgram
   SectionIn RO
+  ; The program unpacks its maps at the first start; the space they take
+  ; belongs to what the user is told to need.
+  AddSize 97000
   ; A running copy holds its files open and would keep the old screen saver.
   Call EndRunningInstance
 

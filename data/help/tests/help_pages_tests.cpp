@@ -71,7 +71,8 @@ std::set<std::string> anchorsOf(const std::string& page) {
 
 TEST(HelpPages, HoldEveryTopicTheProgramsOpen) {
     auto topics = topicsOpenedInSources();
-    for (const auto& [page, dialogTopics] : kDialogTopics) topics[page].insert(dialogTopics.begin(), dialogTopics.end());
+    for (const auto& [page, dialogTopics] : kDialogTopics)
+        topics[page].insert(dialogTopics.begin(), dialogTopics.end());
     for (const auto& [page, pageTopics] : topics) {
         fs::path path = kHelpFolder / page;
         ASSERT_TRUE(fs::exists(path)) << page << " is opened by a program but does not exist";
