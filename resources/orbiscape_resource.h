@@ -90,3 +90,39 @@
 #define IDC_SCREEN_AREA_SELECTOR 1043
 #define IDC_MAP_AREA_SELECTOR 1044
 #define IDC_MAP_LIST 1046
+
+// ---- Cities and layer dialogs ----
+#include "globe/cities/cities_dialog_ids.h"
+
+#define IDD_DAY_VIEW 520
+#define IDD_NIGHT_VIEW 521
+#define IDD_CLOUDS 522
+#define IDD_BACKGROUND 523
+#define IDD_ANTI_ALIASING 524
+
+// Slider, edit and spin of the first to fifth number of a layer dialog, from
+// the top; each dialog uses as many as it shows.
+#define IDC_LAYER_SLIDER_1 1201
+#define IDC_LAYER_SLIDER_2 1202
+#define IDC_LAYER_SLIDER_3 1203
+#define IDC_LAYER_SLIDER_4 1204
+#define IDC_LAYER_SLIDER_5 1205
+#define IDC_LAYER_EDIT_1 1211
+#define IDC_LAYER_EDIT_2 1212
+#define IDC_LAYER_EDIT_3 1213
+#define IDC_LAYER_EDIT_4 1214
+#define IDC_LAYER_EDIT_5 1215
+#define IDC_LAYER_SPIN_1 1221
+#define IDC_LAYER_SPIN_2 1222
+#define IDC_LAYER_SPIN_3 1223
+#define IDC_LAYER_SPIN_4 1224
+#define IDC_LAYER_SPIN_5 1225
+// Night view: the two transition widths in minutes, and the night colour.
+#define IDC_EQUATOR_MINUTES_EDIT 1231
+#define IDC_EQUATOR_MINUTES_SPIN 1232
+#define IDC_POLES_MINUTES_EDIT 1233
+#define IDC_POLES_MINUTES_SPIN 1234
+#define IDC_NIGHT_COLOUR 1045
+// Background view: the background colour.
+#define IDC_BACKGROUND_COLOUR 1042
+// ---- end of cities and layer dialogs ----

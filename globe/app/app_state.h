@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/autostart.h"
+#include "common/dialog_fields.h"
 #include "common/single_instance.h"
 #include "globe/engine/view_settings.h"
 
@@ -17,8 +18,6 @@ extern const InstanceGuard kOrbiscapeInstance;
 extern const AutostartShortcut kOrbiscapeAutostart;
 
 // Private messages of the main dialog.
-inline constexpr UINT MSG_SETTINGS_TO_CONTROLS = 0x8001;
-inline constexpr UINT MSG_CONTROLS_TO_SETTINGS = 0x8002;
 inline constexpr UINT MSG_TRAY_NOTIFY = 0x8003;
 inline constexpr UINT MSG_RENDER_REQUEST = 0x8005;
 

@@ -178,25 +178,6 @@ bool parseViewpoint(const char* text, double* viewpointX, double* viewpointY) {
     return true;
 }
 
-int parseIntClamped(const char* text, int minimum, int maximum, int* error) {
-    char copy[32];
-    std::snprintf(copy, sizeof copy, "%s", text);
-    if (copy[0] == '\0') {
-        *error = 1;
-        return 0;
-    }
-    char* end = nullptr;
-    const long value = std::strtol(copy, &end, 10);
-    if (end == copy || *end != '\0') {
-        *error = 2;
-        return 0;
-    }
-    *error = 0;
-    if (value < minimum) return clampToRange(minimum, minimum, maximum);
-    if (value > maximum) return clampToRange(maximum, minimum, maximum);
-    return static_cast<int>(value);
-}
-
 void formatAngleDegrees(double radians, char* text, std::size_t size) {
     std::snprintf(text, size, "%.0f", std::fabs(radians) * kDegreesPerRadian);
 }

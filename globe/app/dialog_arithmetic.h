@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/whole_number.h"
+
 // value within low..high; a range whose upper bound lies below its lower
 // bound is the lower bound alone.
 double clampToRange(double value, double low, double high);
@@ -71,10 +73,6 @@ void formatViewpoint(double viewpointX, double viewpointY, char* text, std::size
 // point, signs are ignored, "S" and "W" anywhere make them negative. False
 // when the text holds no number: the viewpoint is then unchanged.
 bool parseViewpoint(const char* text, double* viewpointX, double* viewpointY);
-
-// A whole number as the edits take it. error: 0 valid, 1 empty, 2 not a
-// whole number (the result is then 0); a valid number is clamped.
-int parseIntClamped(const char* text, int minimum, int maximum, int* error);
 
 // "View from Sun +" angles: the edit shows whole degrees of the absolute
 // value; the list's index 1 (South, West) makes it negative.

@@ -1,7 +1,7 @@
 #pragma once
 // The custom controls and helpers the globe program's dialogs share: an image
 // view for rendered previews, an area selector on top of it (a rectangle over
-// the screen preview, a point over the map preview), a colour swatch, an
+// the screen preview, a point over the map preview), an
 // in-place edit for list cells, and small helpers that move numbers and
 // angles between records and edits. Everything here runs on the
 // user-interface thread except loadImageFile and setImageText, which render
@@ -14,6 +14,7 @@
 #include <mutex>
 #include <vector>
 
+#include "common/dialog_fields.h"
 #include "globe/app/dialog_arithmetic.h"
 
 // Sent to a view (also by render threads): the image now loaded is
@@ -105,12 +106,6 @@ private:
     int drag_ = DRAG_NONE;
 };
 
-// Makes a static control a colour swatch showing *colour; a double-click
-// opens the colour chooser and notifies the parent (WM_COMMAND, id, 0).
-void setupColorSwatch(HWND swatch, COLORREF* colour);
-// The 16 custom colours every swatch shares for the whole run.
-extern COLORREF customColours[16];
-
 class InPlaceEdit {
 public:
     // 0, or 1 when the edit cannot be created; nothing while one is open.
@@ -129,13 +124,9 @@ private:
     WNDPROC replaced_ = nullptr;
 };
 
-// 0 valid, 1 empty, 2 not a whole number: what the last readIntClamped found.
-extern int lastReadError;
 // True while setAngleText writes an edit, whose notifications then mean nothing.
 extern bool programSetsText;
 
-void setIntText(HWND dialog, int id, int value);
-int readIntClamped(HWND dialog, int id, int minimum, int maximum);
 // ids ends with a value <= 0.
 void enableControls(HWND dialog, bool enable, const int* ids);
 void setAngleText(HWND dialog, double radians, int editId, int listId);

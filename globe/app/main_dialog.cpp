@@ -17,9 +17,11 @@
 #include "globe/app/dialog_controls.h"
 #include "globe/app/settings_store.h"
 #include "globe/app/tray_icon.h"
+#include "globe/cities/cities_dialog_win32.h"
 #include "globe/engine/map_file.h"
 #include "globe/engine/view_settings.h"
 #include "globe/render/render_jobs.h"
+#include "globe/views/layer_dialogs.h"
 #include "resources/orbiscape_resource.h"
 
 int currentPage = OUTPUT_WALLPAPER;
@@ -416,8 +418,48 @@ void onSunAngle(HWND dialog, int editId, int listId, double limit, double ViewSe
     if (readAngle(dialog, editId, listId, -limit, limit) != pageRecord().*field) storeAndLoad(dialog);
 }
 
+void restartScreenPreview() {
+    startScreenPreview();
+}
+
+// The "Advanced..." buttons: the layer's dialog edits the page's record;
+// the controls and the previews follow it afterwards.
+void runAdvancedDialog(HWND dialog, WORD id) {
+    ViewSettings& page = pageRecord();
+    HINSTANCE resources = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(dialog, GWLP_HINSTANCE));
+    switch (id) {
+        case IDC_DAY_ADVANCED:
+            runLayerDialog(dialog, resources, LayerDialog::DayView, page, restartScreenPreview);
+            break;
+        case IDC_NIGHT_ADVANCED:
+            runLayerDialog(dialog, resources, LayerDialog::NightView, page, restartScreenPreview);
+            break;
+        case IDC_CLOUDS_ADVANCED:
+            runLayerDialog(dialog, resources, LayerDialog::Clouds, page, restartScreenPreview);
+            break;
+        case IDC_BACKGROUND_ADVANCED:
+            runLayerDialog(dialog, resources, LayerDialog::Background, page, restartScreenPreview);
+            break;
+        case IDC_ANTI_ALIASING_ADVANCED:
+            runLayerDialog(dialog, resources, LayerDialog::AntiAliasing, page, restartScreenPreview);
+            break;
+        case IDC_CITIES_ADVANCED:
+            runCitiesDialog(dialog, resources, page, cityTablesIn(programSupport.programDir));
+            break;
+    }
+    SendMessageA(dialog, MSG_SETTINGS_TO_CONTROLS, 0, 0);
+}
+
 bool onCommand(HWND dialog, WORD id, WORD code, LPARAM lParam) {
     switch (id) {
+        case IDC_DAY_ADVANCED:
+        case IDC_NIGHT_ADVANCED:
+        case IDC_CLOUDS_ADVANCED:
+        case IDC_BACKGROUND_ADVANCED:
+        case IDC_ANTI_ALIASING_ADVANCED:
+        case IDC_CITIES_ADVANCED:
+            runAdvancedDialog(dialog, id);
+            return true;
         case IDM_OPTIONS:
             showOptions(dialog, lParam);
             return true;

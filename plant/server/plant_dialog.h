@@ -1,12 +1,12 @@
 #pragma once
-// The plant dialog as the rest of the server sees it: what opening and
-// closing it does to the shared block, the library's sizing handles and the
-// worker. The block holds one edit at a time: the edited plant, its
-// rectangle and its aspect.
+// The plant dialog as the rest of the server sees it: the modeless dialog a
+// double-click on the plant opens, with its Care, Options and Info pages.
+// While it is open the shared block names this plant with its rectangle and
+// aspect, so that the library shows the sizing handles; OK stores the edits
+// into the plant's header, Cancel puts the plant back where it stood.
 
-// SH_OPEN_DIALOG: brings an open dialog to the front; otherwise the block
-// names this plant with its rectangle and aspect, so that the library shows
-// the sizing handles and resizes at that aspect.
+// SH_OPEN_DIALOG: brings an open dialog to the front, or opens it beside
+// the plant.
 void openPlantDialog();
 
 // SH_DIALOG_CLOSED: the block names no plant any more and the library is

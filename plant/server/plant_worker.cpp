@@ -1,5 +1,6 @@
 #include "plant/server/plant_worker.h"
 
+#include "plant/engine/simulation.h"
 #include "plant/server/plant_clock.h"
 
 namespace {
@@ -98,6 +99,7 @@ DWORD PlantWorker::loop() {
         ResetEvent(event_.get());
         if (takeCommand() == CMD_QUIT) break;
         simulateDue();
+        health_.store(plantHealth(*plant_));
         save(view_->snapshot());
         if (HWND dialog = dialog_.load()) PostMessageA(dialog, MSG_PLANT_UPDATE, 0, 0);
         if (view_->drawingAllowed()) draw();

@@ -42,6 +42,9 @@ public:
     // the heap's) would stop the whole process.
     void suspend();
     void resume();
+    // The plant's health after the last pass; negative before the first.
+    // The dialog shows it, so that it never reads the nodes the worker changes.
+    double health() const { return health_.load(); }
     // The dialog the worker notifies after each save, or null.
     void setDialog(HWND dialog) { dialog_.store(dialog); }
     // Ends the thread (it saves the plant a last time) and closes the event.
@@ -64,6 +67,7 @@ private:
     std::atomic<bool> waiting_{false};
     std::atomic<bool> suspended_{false};
     std::atomic<HWND> dialog_{nullptr};
+    std::atomic<double> health_{-1.0};
     ScopedHandle event_;
     ScopedHandle resumeEvent_;
     ScopedHandle thread_;

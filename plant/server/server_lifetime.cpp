@@ -13,6 +13,7 @@
 #include "plant/server/plant_window_icon.h"
 #include "plant/server/server_state.h"
 #include "plant/server/server_window.h"
+#include "plant/server/welcome_dialog.h"
 #include "platform/clock.h"
 #include "resources/lkserver_resource.h"
 
@@ -82,6 +83,7 @@ int runMessageLoop() {
             if (server.accelerators && TranslateAcceleratorA(dialog, server.accelerators, &message)) continue;
             if (IsDialogMessageA(dialog, &message)) continue;
         }
+        if (server.welcomeDialog && IsDialogMessageA(server.welcomeDialog, &message)) continue;
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }
@@ -212,6 +214,10 @@ int runServer(HINSTANCE instance, const char* commandLine) {
         return 1;
     }
 
+    // Set before the worker owns the header, so that its first save keeps it.
+    const bool welcome = (h.flags & PF_WELCOMED) == 0;
+    h.flags |= PF_WELCOMED;
+
     const PlantPlacement placement = usablePlacement({h.plantScale, h.anchorX, h.anchorY});
     h.plantScale = placement.scale;
     h.anchorX = placement.anchorX;
@@ -229,8 +235,7 @@ int runServer(HINSTANCE instance, const char* commandLine) {
     Scenehook_Update(&area);
     server.worker.wake(0, CMD_REDRAW);
     SetTimer(server.mainWindow, kStepTimer, kStepTimerMilliseconds, nullptr);
-    // PF_WELCOMED stays clear until a welcome dialog has greeted the plant,
-    // so that no plant misses its greeting; the server shows none yet.
+    if (welcome) showWelcomeDialog();
 
     const int exitCode = runMessageLoop();
     shutdownServer(false);

@@ -32,6 +32,8 @@ struct ServerState {
     HWND mainWindow = nullptr;
     // The plant dialog while it exists; it takes the accelerators.
     HWND plantDialog = nullptr;
+    // The welcome dialog while it is shown.
+    HWND welcomeDialog = nullptr;
     HACCEL accelerators = nullptr;
     ScopedIcon plantIcon;
     ScopedGdiObject<HFONT> boldDialogFont;

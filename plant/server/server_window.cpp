@@ -51,13 +51,20 @@ void adoptRect(const ScreenRect& edit) {
     server.worker.wake(0, CMD_REDRAW);
 }
 
+}  // namespace
+
+void adoptPlantRect(const ScreenRect& edit) {
+    if (usableEditRect(edit)) adoptRect(edit);
+}
+
+namespace {
+
 void onRectChanged() {
     SharedDrawBlock* block = Scenehook_SharedMem;
     if (!block) return;
     RECT edit;
     std::memcpy(&edit, &block->editRect, sizeof edit);
-    const ScreenRect rect{edit.left, edit.top, edit.right, edit.bottom};
-    if (usableEditRect(rect)) adoptRect(rect);
+    adoptPlantRect(ScreenRect{edit.left, edit.top, edit.right, edit.bottom});
 }
 
 LRESULT matchFile() {

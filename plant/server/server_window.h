@@ -5,4 +5,9 @@
 
 #include <windows.h>
 
+#include "plant/engine/raster.h"
+
 LRESULT CALLBACK serverWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// SH_RECT_CHANGED with this rectangle: the plant moves or is resized there.
+void adoptPlantRect(const ScreenRect& edit);

@@ -5,7 +5,12 @@
 //   icon_maker --progress N OUT.ico     Orbiscape's tray disc while a picture
 //                                       renders: N (0..11) twelfths filled
 //                                       clockwise from the top, a start mark
+//   icon_maker --care NAME OUT.ico      a picture of the plant dialog's Care
+//                                       page (dry, wet, watering_can, ...)
+//   icon_maker --tabs OUT.bmp           the plant dialog's three tab images
+//                                       side by side, magenta for transparent
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -13,7 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "base/bmp_format.h"
 #include "base/ico_format.h"
+#include "care_pictures.h"
 
 namespace {
 
@@ -205,10 +212,71 @@ std::vector<Bgra> drawProgressDisc(int size, int twelfths) {
     return pixels;
 }
 
+// A care picture, 4 x 4 supersampled: colour and coverage.
+std::vector<Bgra> drawCarePicture(int size, const std::string& name) {
+    std::vector<Bgra> pixels(static_cast<size_t>(size) * size);
+    const int samples = 4;
+    for (int py = 0; py < size; ++py) {
+        for (int px = 0; px < size; ++px) {
+            double r = 0, g = 0, b = 0, coverage = 0;
+            for (int sy = 0; sy < samples; ++sy) {
+                for (int sx = 0; sx < samples; ++sx) {
+                    PictureColour colour{};
+                    if (!carePictureColour(name, (px + (sx + 0.5) / samples) / size, (py + (sy + 0.5) / samples) / size,
+                                           colour))
+                        continue;
+                    r += colour.red, g += colour.green, b += colour.blue;
+                    coverage += 1;
+                }
+            }
+            Bgra& out = pixels[static_cast<size_t>(py) * size + px];
+            if (coverage > 0) {
+                out.r = static_cast<std::uint8_t>(std::clamp(r / coverage, 0.0, 255.0));
+                out.g = static_cast<std::uint8_t>(std::clamp(g / coverage, 0.0, 255.0));
+                out.b = static_cast<std::uint8_t>(std::clamp(b / coverage, 0.0, 255.0));
+            }
+            out.a = static_cast<std::uint8_t>(255 * coverage / (samples * samples));
+        }
+    }
+    return pixels;
+}
+
+// The tab strip: 16 x 16 images side by side in a 24-bit BMP without alpha.
+// Edges are blended with the classic button face the tabs sit on; pixels
+// mostly outside a picture are magenta, which the image list leaves out.
+std::vector<std::uint8_t> tabStripBmp(const std::vector<std::string>& names) {
+    const int size = 16, width = size * static_cast<int>(names.size());
+    const std::int32_t rowSize = bmpRowSize(width);
+    std::uint8_t header[kBmpHeaderSize];
+    fillBmpHeader(header, width, size, static_cast<std::uint32_t>(rowSize * size));
+    std::vector<std::uint8_t> file(header, header + kBmpHeaderSize);
+    file.resize(kBmpHeaderSize + static_cast<size_t>(rowSize) * size, 0);
+    for (size_t image = 0; image < names.size(); ++image) {
+        const std::vector<Bgra> pixels = drawCarePicture(size, names[image]);
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                const Bgra& p = pixels[static_cast<size_t>(y) * size + x];
+                // Bottom-up rows.
+                std::uint8_t* out =
+                    &file[kBmpHeaderSize + static_cast<size_t>(size - 1 - y) * rowSize + (image * size + x) * 3];
+                if (p.a < 96) {
+                    out[0] = 255, out[1] = 0, out[2] = 255;
+                    continue;
+                }
+                const double a = p.a / 255.0, face = 192 * (1 - a);
+                out[0] = static_cast<std::uint8_t>(p.b * a + face);
+                out[1] = static_cast<std::uint8_t>(p.g * a + face);
+                out[2] = static_cast<std::uint8_t>(p.r * a + face);
+            }
+    }
+    return file;
+}
+
 // One 32-bit icon image with alpha; the AND mask marks the fully transparent
 // pixels. progress 0..11: the progress disc instead of the globe.
-IconImage iconImage(int size, bool plant, int progress) {
-    std::vector<Bgra> pixels = plant           ? drawPlant(size)
+IconImage iconImage(int size, bool plant, int progress, const std::string& care) {
+    std::vector<Bgra> pixels = !care.empty()   ? drawCarePicture(size, care)
+                               : plant         ? drawPlant(size)
                                : progress >= 0 ? drawProgressDisc(size, progress)
                                                : drawGlobe(size);
     IconImage image;
@@ -225,9 +293,29 @@ IconImage iconImage(int size, bool plant, int progress) {
     return image;
 }
 
+bool writeFile(const char* path, const std::vector<std::uint8_t>& bytes) {
+    FILE* out = std::fopen(path, "wb");
+    if (!out) {
+        std::perror(path);
+        return false;
+    }
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    return std::fclose(out) == 0 && ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--tabs")
+        return writeFile(argv[2], tabStripBmp({"watering_can", "note_pad", "question_mark"})) ? 0 : 1;
+    std::string care;
+    if (argc == 4 && std::string(argv[1]) == "--care") {
+        care = argv[2];
+        if (!isCarePicture(care)) {
+            std::fprintf(stderr, "unknown care picture %s\n", argv[2]);
+            return 2;
+        }
+    }
     const bool plant = argc == 3 && std::string(argv[1]) == "--plant";
     int progress = -1;
     if (argc == 4 && std::string(argv[1]) == "--progress") {
@@ -235,20 +323,14 @@ int main(int argc, char** argv) {
         const long step = std::strtol(argv[2], &end, 10);
         if (*end == '\0' && step >= 0 && step <= 11) progress = static_cast<int>(step);
     }
-    if (argc != 2 && !plant && progress < 0) {
-        std::fprintf(stderr, "usage: icon_maker [--plant | --progress 0..11] OUT.ico\n");
+    if (argc != 2 && !plant && progress < 0 && care.empty()) {
+        std::fprintf(stderr, "usage: icon_maker [--plant | --progress 0..11 | --care NAME] OUT.ico | --tabs OUT.bmp\n");
         return 2;
     }
     const char* path = argv[argc - 1];
     std::vector<IconImage> images;
-    for (int size : {16, 32, 48}) images.push_back(iconImage(size, plant, progress));
-    std::vector<std::uint8_t> file = icoFileBytes(images);
-    FILE* out = std::fopen(path, "wb");
-    if (!out) {
-        std::perror(path);
-        return 1;
-    }
-    bool ok = std::fwrite(file.data(), 1, file.size(), out) == file.size();
-    ok = std::fclose(out) == 0 && ok;
-    return ok ? 0 : 1;
+    // The Care page shows its pictures at 24 pixels.
+    const std::vector<int> sizes = care.empty() ? std::vector<int>{16, 32, 48} : std::vector<int>{16, 24, 32};
+    for (int size : sizes) images.push_back(iconImage(size, plant, progress, care));
+    return writeFile(path, icoFileBytes(images)) ? 0 : 1;
 }

@@ -475,3 +475,59 @@ TEST_F(MainDialogHarness, TheRefreshReappliesTheNewWallpaperWhileItIsStillOurs) 
     quit();
     EXPECT_EQ(storedRecord(OUTPUT_WALLPAPER).active, 1);
 }
+
+namespace {
+
+// The program's visible window with this caption, waiting up to 20 s.
+HWND waitForWindow(DWORD processId, const char* caption) {
+    for (int round = 0; round < 400; ++round) {
+        for (HWND window = FindWindowA("#32770", caption); window;
+             window = FindWindowExA(nullptr, window, "#32770", caption)) {
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            if (owner == processId && IsWindowVisible(window)) return window;
+        }
+        Sleep(50);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+TEST_F(MainDialogHarness, EachAdvancedButtonOpensItsLayersDialogOnTheCurrentPage) {
+    ViewSettings wallpaper = plainRecord(OUTPUT_WALLPAPER, 0);
+    wallpaper.nightView = wallpaper.clouds = wallpaper.cities = wallpaper.background = wallpaper.antiAliasing = 1;
+    storeRecords(wallpaper, plainRecord(OUTPUT_SCREENSAVER, 0));
+    start();
+    struct Case {
+        int button;
+        const char* caption;
+    };
+    const Case cases[] = {{IDC_DAY_ADVANCED, "Day view"},
+                          {IDC_NIGHT_ADVANCED, "Night view"},
+                          {IDC_CLOUDS_ADVANCED, "Clouds"},
+                          {IDC_BACKGROUND_ADVANCED, "Background"},
+                          {IDC_ANTI_ALIASING_ADVANCED, "Anti-Aliasing"},
+                          {IDC_CITIES_ADVANCED, "Cities"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        // Posted: the click runs the modal dialog inside the program.
+        PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(c.button, BN_CLICKED), reinterpret_cast<LPARAM>(item(c.button)));
+        HWND layer = waitForWindow(running->processId(), c.caption);
+        ASSERT_NE(layer, nullptr);
+        if (c.button == IDC_DAY_ADVANCED) {
+            // "Brightness:" to its right end, then OK.
+            HWND slider = GetDlgItem(layer, IDC_LAYER_SLIDER_3);
+            SendMessageA(slider, TBM_SETPOS, TRUE, 200);
+            deliver(layer, WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0), reinterpret_cast<LPARAM>(slider));
+            deliver(layer, WM_COMMAND, IDOK, 0);
+        } else {
+            deliver(layer, WM_COMMAND, IDCANCEL, 0);
+        }
+        sync();
+        EXPECT_FALSE(IsWindow(layer));
+    }
+    okButton();
+    EXPECT_EQ(storedRecord(OUTPUT_WALLPAPER).dayBrightness, 100);
+    quit();
+}
