@@ -1,4 +1,5 @@
 #include "cli/orbiscape/city_command.h"
+#include "cli/orbiscape/command_line.h"
 #include "cli/orbiscape/commands.h"
 
 #include <cctype>
@@ -13,7 +14,6 @@
 #include "globe/cities/city_overlay.h"
 #include "globe/cities/dst_rules.h"
 #include "globe/engine/program_folder.h"
-#include "globe/engine/utc_time.h"
 #include "globe/engine/view_settings.h"
 #include "platform/clock.h"
 
@@ -28,7 +28,8 @@ int usage() {
                  "usage: orbiscape city find NAME [--data DIR]\n"
                  "       orbiscape city label NUMBER [--time T] [--bias MINUTES] [--data DIR]\n"
                  "       orbiscape city draw PICTURE.bmp NUMBER... [--data DIR]\n"
-                 "T is seconds since 1970 or a UTC time YYYY-MM-DDTHH:MM[:SS]; MINUTES is -1440..1440.\n");
+                 "T is %s; MINUTES is -1440..1440.\n",
+                 kTimeFormsHelp);
     return 2;
 }
 
@@ -43,19 +44,6 @@ bool parseInteger(const char* text, long long low, long long high, long long& va
     char* end = nullptr;
     value = std::strtoll(text, &end, 10);
     return errno == 0 && end != text && *end == '\0' && value >= low && value <= high;
-}
-
-// Seconds since 1970, or a UTC calendar time YYYY-MM-DDTHH:MM[:SS].
-bool parseTime(const char* text, long long& value) {
-    if (parseInteger(text, -(1LL << 40), 1LL << 40, value)) return true;
-    int year, month, day, hour, minute, second = 0;
-    char tail = 0;
-    int fields = std::sscanf(text, "%4d-%2d-%2dT%2d:%2d:%2d%c", &year, &month, &day, &hour, &minute, &second, &tail);
-    if (fields != 5 && fields != 6) return false;
-    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60) return false;
-    CalendarTime calendar{second, minute, hour, day, month - 1, year - 1900, 0, 0, 0};
-    value = utcSeconds(calendar);
-    return true;
 }
 
 int findCities(const CityTableFiles& tables, const char* pattern) {
@@ -165,7 +153,9 @@ int runCityCommand(int argc, char** argv) {
     if (!std::strcmp(words[0], "label")) {
         long long number = 0, time = 0, bias = 0;
         if (!parseInteger(words[1], 0, 0xFFFF, number)) return usage();
-        if (timeText && !parseTime(timeText, time)) return usage();
+        std::int64_t seconds = 0;
+        if (timeText && !parseTime(timeText, platform::currentTime(), seconds)) return usage();
+        time = seconds;
         if (biasText && !parseInteger(biasText, -1440, 1440, bias)) return usage();
         return printLabel(tables, number, timeText != nullptr, time, bias);
     }

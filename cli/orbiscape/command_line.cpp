@@ -63,22 +63,63 @@ bool parseNumberList(const char* text, double* values, int count) {
     return true;
 }
 
-bool parseUtcTime(const char* text, std::int64_t& seconds) {
-    int year, month, day, hour, minute, second, length = 0;
-    if (std::strlen(text) != 20 ||
-        std::sscanf(text, "%4d-%2d-%2dT%2d:%2d:%2dZ%n", &year, &month, &day, &hour, &minute, &second, &length) != 6 ||
-        length != 20)
-        return false;
-    // sscanf skips blanks and takes signs; the digits must be where the form says.
-    for (int i : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18})
-        if (text[i] < '0' || text[i] > '9') return false;
+namespace {
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The digits of text[first, first + count) as a number.
+int digitsAt(const char* text, int first, int count) {
+    int value = 0;
+    for (int i = first; i < first + count; ++i) value = value * 10 + (text[i] - '0');
+    return value;
+}
+
+bool parseCalendarTime(const char* text, std::int64_t& seconds) {
+    // "YYYY-MM-DDTHH:MM" with ":SS" and "Z" optional: lengths 16, 17, 19, 20.
+    const std::size_t length = std::strlen(text);
+    const bool zulu = length > 0 && text[length - 1] == 'Z';
+    const std::size_t body = zulu ? length - 1 : length;
+    if (body != 16 && body != 19) return false;
+    const char* pattern = "dddd-dd-ddTdd:dd:dd";
+    for (std::size_t i = 0; i < body; ++i)
+        if (pattern[i] == 'd' ? !isDigit(text[i]) : text[i] != pattern[i]) return false;
+    const int year = digitsAt(text, 0, 4), month = digitsAt(text, 5, 2), day = digitsAt(text, 8, 2);
+    const int hour = digitsAt(text, 11, 2), minute = digitsAt(text, 14, 2);
+    const int second = body == 19 ? digitsAt(text, 17, 2) : 0;
     static constexpr int kMonthDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
     if (month < 1 || month > 12 || day < 1 || day > kMonthDays[month - 1] || (month == 2 && day == 29 && !leap))
         return false;
     if (hour > 23 || minute > 59 || second > 59) return false;
     seconds = daysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
     return true;
+}
+
+// The calendar form's range, so that both forms name the same moments.
+constexpr std::int64_t kFirstSecond = -62167219200;  // 0000-01-01T00:00:00Z
+constexpr std::int64_t kLastSecond = 253402300799;   // 9999-12-31T23:59:59Z
+
+bool parseSecondCount(const char* text, std::int64_t& seconds) {
+    const char* digits = text[0] == '-' ? text + 1 : text;
+    if (!*digits || std::strlen(digits) > 12) return false;
+    for (const char* c = digits; *c; ++c)
+        if (!isDigit(*c)) return false;
+    std::int64_t value = std::strtoll(text, nullptr, 10);
+    if (value < kFirstSecond || value > kLastSecond) return false;
+    seconds = value;
+    return true;
+}
+
+}  // namespace
+
+bool parseTime(const char* text, std::int64_t now, std::int64_t& seconds) {
+    if (std::strcmp(text, "now") == 0) {
+        seconds = now;
+        return true;
+    }
+    return parseSecondCount(text, seconds) || parseCalendarTime(text, seconds);
 }
 
 const char* OptionReader::value(const char* option) {

@@ -26,8 +26,12 @@ bool parseNumber(const char* text, double& value);
 bool parseSize(const char* text, std::int32_t& width, std::int32_t& height);
 // `count` numbers separated by commas.
 bool parseNumberList(const char* text, double* values, int count);
-// "YYYY-MM-DDTHH:MM:SSZ" (UTC) to seconds since 1970; checks every field.
-bool parseUtcTime(const char* text, std::int64_t& seconds);
+// The one time syntax of every sub-command, all in UTC: "now" (the given
+// clock reading), seconds since 1970, or YYYY-MM-DDTHH:MM[:SS][Z]; every
+// field is checked and nothing else is accepted.
+bool parseTime(const char* text, std::int64_t now, std::int64_t& seconds);
+// How the help texts describe it.
+inline constexpr char kTimeFormsHelp[] = "YYYY-MM-DDTHH:MM[:SS][Z] (UTC), seconds since 1970, or now";
 
 // Walks the options of a sub-command: `--name value` pairs and flags.
 class OptionReader {

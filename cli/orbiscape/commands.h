@@ -9,3 +9,4 @@ int cityCommand(int argc, char** argv);
 int prepareCommand(int argc, char** argv);
 int renderCommand(int argc, char** argv);
 int cloudsCommand(int argc, char** argv);
+int wallpaperCommand(int argc, char** argv);

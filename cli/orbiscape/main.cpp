@@ -21,7 +21,8 @@ const Command kCommands[] = {
     {"city", "find cities in the city tables and show their labels", cityCommand},
     {"prepare", "unpack the map packages of a folder into map files", prepareCommand},
     {"clouds", "download the cloud composite, transform it, make cloud maps", cloudsCommand},
-    {"render", "render a picture of the Earth as lit now (or at a time) into a BMP file", renderCommand},
+    {"render", "render a picture of the Earth as lit now (or at a time) into a BMP, PNG or JPEG file", renderCommand},
+    {"wallpaper", "keep a live picture of the Earth as the desktop wallpaper", wallpaperCommand},
 };
 
 const Command* findCommand(const char* name) {
@@ -33,7 +34,9 @@ const Command* findCommand(const char* name) {
 void printUsage(std::FILE* out) {
     std::fprintf(out, "Usage: orbiscape COMMAND [OPTIONS]\n\nCommands:\n");
     for (const Command& command : kCommands) std::fprintf(out, "  %-10s %s\n", command.name, command.summary);
-    std::fprintf(out, "\n'orbiscape COMMAND --help' or 'orbiscape help COMMAND' explains a command.\n");
+    std::fprintf(out,
+                 "\n'orbiscape COMMAND --help' or 'orbiscape help COMMAND' explains a command;\n"
+                 "'orbiscape --version' prints the version.\n");
 }
 
 int unknownCommand(const char* name) {
@@ -60,6 +63,10 @@ int main(int argc, char** argv) {
         char help[] = "--help";
         char* arguments[] = {help, nullptr};
         return command->run(1, arguments);
+    }
+    if (std::strcmp(name, "--version") == 0) {
+        std::printf("orbiscape %s\n", ORBISCAPE_VERSION);
+        return kExitSuccess;
     }
     if (name[0] == '-') {
         std::fprintf(stderr, "orbiscape: unknown option %s\n", name);

@@ -1,5 +1,5 @@
 // orbiscape render [OPTIONS] -o FILE: one frame of the wallpaper or screen-saver
-// view, rendered by the same engine as the program, into a BMP file.
+// view, rendered by the same engine as the program, into a BMP, PNG or JPEG file.
 
 #include <unistd.h>
 
@@ -11,6 +11,7 @@
 
 #include "cli/orbiscape/command_line.h"
 #include "cli/orbiscape/commands.h"
+#include "cli/orbiscape/picture_output.h"
 #include "cli/orbiscape/view_options.h"
 #include "globe/cities/dst_rules.h"
 #include "globe/clouds/cloud_map.h"
@@ -39,20 +40,24 @@ namespace {
 const char kHelp[] =
     "Usage: orbiscape render [OPTIONS] [-o FILE]\n"
     "\n"
-    "Renders one picture of the Earth, lit as it is at --time, into a 24-bit BMP\n"
-    "file, with the engine the program uses for its wallpaper. The view starts as\n"
+    "Renders one picture of the Earth, lit as it is at --time, into a 24-bit BMP,\n"
+    "a PNG or a JPEG file (by the extension of FILE), with the engine the program\n"
+    "uses for its wallpaper. The view starts as\n"
     "the program's default wallpaper (or screen saver, or a saved record) and the\n"
     "options change it. Map packages of DIR without their map file are unpacked\n"
     "first; the cloud maps come from Clouds.int in DIR.\n"
     "\n"
     "Options:\n"
-    "  -o FILE                the picture to write (default orbiscape.bmp)\n"
+    "  -o FILE                the picture to write (default orbiscape.bmp): .bmp,\n"
+    "                         .png or .jpg/.jpeg\n"
+    "  --quality Q            JPEG quality 1..100 (default 90)\n"
     "  --dir DIR              the program folder with the maps (default:\n"
     "                         " ORBISCAPE_DIST_DIR
     ",\n"
     "                         filled from the shipped data of the build)\n"
     "  --size WxH             picture size (default 1920x1080)\n"
-    "  --time TIME            UTC, YYYY-MM-DDTHH:MM:SSZ (default now)\n"
+    "  --time TIME            YYYY-MM-DDTHH:MM[:SS][Z] (UTC), seconds since 1970,\n"
+    "                         or now (the default)\n"
     "  --screensaver          start from the screen saver's default view (a globe\n"
     "                         seen from beside the Sun, with stars)\n"
     "  --settings FILE        start from a 1240-byte view record (a preset file)\n"
@@ -127,18 +132,6 @@ bool parseCities(const char* value, ViewSettings& s) {
     return s.cities;
 }
 
-bool loadSettingsFile(const char* path, ViewSettings& s) {
-    platform::FileHandle file = platform::openFile(path, platform::OpenMode::Read);
-    if (file == platform::kInvalidFile) return false;
-    ViewSettings loaded;
-    bool ok = platform::fileSize(file) == static_cast<std::int64_t>(sizeof loaded) &&
-              platform::readFile(file, &loaded, sizeof loaded) == static_cast<std::int32_t>(sizeof loaded);
-    platform::closeFile(file);
-    if (!ok || checkViewRecord(loaded) == VIEW_RECORD_REFUSED) return false;
-    s = loaded;
-    return true;
-}
-
 struct RenderRequest {
     ViewSettings record = defaultOutputSettings(OUTPUT_WALLPAPER);
     const char* output = "orbiscape.bmp";
@@ -147,6 +140,8 @@ struct RenderRequest {
     std::int32_t width = 1920;
     std::int32_t height = 1080;
     bool fixedClouds = false;
+    PictureFormat format = PictureFormat::Bmp;
+    int jpegQuality = kDefaultJpegQuality;
 };
 
 // Applies one option with its value; false after reporting a bad value.
@@ -157,12 +152,15 @@ bool applyRenderOption(const char* option, const char* value, RenderRequest& req
     if (isViewOptionWithValue(option)) return applyViewOption("render", option, value, s);
     if (std::strcmp(option, "-o") == 0)
         request.output = value;
-    else if (std::strcmp(option, "--dir") == 0)
+    else if (std::strcmp(option, "--quality") == 0) {
+        ok = parsePercent(value, 1, 100, n[0]);
+        request.jpegQuality = static_cast<int>(n[0]);
+    } else if (std::strcmp(option, "--dir") == 0)
         request.folder = value;
     else if (std::strcmp(option, "--size") == 0)
         ok = parseSize(value, request.width, request.height);
     else if (std::strcmp(option, "--time") == 0)
-        ok = parseUtcTime(value, request.seconds);
+        ok = parseTime(value, platform::currentTime(), request.seconds);
     else if (std::strcmp(option, "--map") == 0) {
         ok = isPlainMapName(value, sizeof s.mapName) && std::strchr(value, '(') != nullptr;
         if (ok) std::strcpy(s.mapName, value);
@@ -214,9 +212,11 @@ bool applyRenderOption(const char* option, const char* value, RenderRequest& req
 }
 
 bool takesValue(const char* option) {
-    for (const char* known : {"-o", "--dir", "--size", "--time", "--map", "--day", "--night", "--clouds", "--stars",
-                              "--anti-aliasing", "--urban", "--sunlight", "--night-lights", "--cloud-density",
-                              "--star-density", "--smoothness", "--transition", "--cities", "--settings"})
+    for (const char* known :
+         {"-o",         "--quality",      "--dir",           "--size",         "--time",          "--map",
+          "--day",      "--night",        "--clouds",        "--stars",        "--anti-aliasing", "--urban",
+          "--sunlight", "--night-lights", "--cloud-density", "--star-density", "--smoothness",    "--transition",
+          "--cities",   "--settings"})
         if (std::strcmp(option, known) == 0) return true;
     return isViewOptionWithValue(option);
 }
@@ -315,6 +315,14 @@ const char* defaultFolder() {
     return ORBISCAPE_DIST_DIR;
 }
 
+// The rendered frame in the format asked for.
+bool writePicture(const std::string& frame, const RenderRequest& request) {
+    int result = finishPicture(frame, request.output, request.format, request.jpegQuality);
+    if (result != 0)
+        std::fprintf(stderr, "orbiscape render: %s could not be written (code %d)\n", request.output, result);
+    return result == 0;
+}
+
 }  // namespace
 
 int renderCommand(int argc, char** argv) {
@@ -323,6 +331,9 @@ int renderCommand(int argc, char** argv) {
     bool helpShown = false;
     int code = readOptions(argc, argv, request, helpShown);
     if (code != kExitSuccess || helpShown) return code;
+    if (!pictureFormatOf(request.output, request.format))
+        return usageError("render", "cannot tell the picture format of %s: name it .bmp, .png, .jpg or .jpeg",
+                          request.output);
     // The options are checked one by one; the record they make is checked
     // as a whole, as every record from outside is.
     if (checkViewRecord(request.record) == VIEW_RECORD_REFUSED)
@@ -358,11 +369,13 @@ int renderCommand(int argc, char** argv) {
     context.progress = &sink;
     std::atomic<std::int32_t> abortFlag{0};
     std::int64_t started = platform::monotonicMilliseconds();
-    int result = renderFrame(context, request.output, record, &abortFlag);
+    const std::string frame = renderedFramePath(request.output, request.format);
+    int result = renderFrame(context, frame.c_str(), record, &abortFlag);
     if (result != 0) {
         std::fprintf(stderr, "orbiscape render: the picture could not be rendered (code %d)\n", result);
         return kExitFailure;
     }
+    if (!writePicture(frame, request)) return kExitFailure;
     const CalendarTime& t = record.renderTime;
     std::printf("%s: %d x %d, %s on \"%s\" at %04d-%02d-%02dT%02d:%02d:%02dZ, %lld ms\n", request.output,
                 record.outputWidth, record.outputHeight, kProjectionNames[record.projection & 1], record.mapName,

@@ -16,7 +16,8 @@ const char kHelp[] =
     "\n"
     "Prints the point where the Sun stands overhead at TIME as one line\n"
     "\"LATITUDE LONGITUDE\" in degrees, north and east positive.\n"
-    "TIME is UTC in the form YYYY-MM-DDTHH:MM:SSZ; the default is now.\n";
+    "TIME is YYYY-MM-DDTHH:MM[:SS][Z] (UTC), seconds since 1970, or now (the\n"
+    "default).\n";
 
 }  // namespace
 
@@ -32,8 +33,8 @@ int sunCommand(int argc, char** argv) {
         timeText = argv[i];
     }
     std::int64_t seconds = platform::currentTime();
-    if (timeText && !parseUtcTime(timeText, seconds))
-        return usageError("sun", "cannot read the time %s; expected YYYY-MM-DDTHH:MM:SSZ", timeText);
+    if (timeText && !parseTime(timeText, seconds, seconds))
+        return usageError("sun", "cannot read the time %s; expected %s", timeText, kTimeFormsHelp);
 
     SubSolarPoint sun = sunPosition(utcCalendarTime(seconds));
     constexpr double kDegrees = 180 / std::numbers::pi;

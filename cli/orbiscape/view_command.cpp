@@ -31,7 +31,8 @@ const char kHelp[] =
     "  --map WxH              map size in pixels (default 2048x1024)\n"
     "  --output WxH           output image size (default 1024x768)\n"
     "%s"
-    "  --time TIME            UTC, YYYY-MM-DDTHH:MM:SSZ (default now)\n"
+    "  --time TIME            YYYY-MM-DDTHH:MM[:SS][Z] (UTC), seconds since 1970,\n"
+    "                         or now (the default)\n"
     "The view starts as a globe over 0,0 at zoom 0.01 on the whole output.\n";
 
 void printRect(const char* name, const PixelRect& r) {
@@ -68,7 +69,7 @@ int readOptions(int argc, char** argv, ViewSettings& s, std::int64_t& seconds, b
         else if (std::strcmp(option, "--output") == 0)
             ok = parseSize(value, s.outputWidth, s.outputHeight);
         else
-            ok = parseUtcTime(value, seconds);
+            ok = parseTime(value, seconds, seconds);
         if (!ok) return usageError("view", "%s: cannot use the value %s", option, value);
     }
     return kExitSuccess;

@@ -4,6 +4,8 @@
 #include <numbers>
 
 #include "cli/orbiscape/command_line.h"
+#include "globe/engine/view_record_check.h"
+#include "platform/file.h"
 
 namespace {
 constexpr double kDegrees = 180 / std::numbers::pi;
@@ -79,4 +81,16 @@ bool applyViewOption(const char* command, const char* option, const char* value,
     }
     if (!ok) usageError(command, "%s: cannot use the value %s", option, value);
     return ok;
+}
+
+bool loadSettingsFile(const char* path, ViewSettings& s) {
+    platform::FileHandle file = platform::openFile(path, platform::OpenMode::Read);
+    if (file == platform::kInvalidFile) return false;
+    ViewSettings loaded;
+    bool ok = platform::fileSize(file) == static_cast<std::int64_t>(sizeof loaded) &&
+              platform::readFile(file, &loaded, sizeof loaded) == static_cast<std::int32_t>(sizeof loaded);
+    platform::closeFile(file);
+    if (!ok || checkViewRecord(loaded) == VIEW_RECORD_REFUSED) return false;
+    s = loaded;
+    return true;
 }

@@ -28,3 +28,7 @@ bool isViewOptionWithValue(const char* option);
 bool applyViewOption(const char* command, const char* option, const char* value, ViewSettings& s);
 
 int indexOfName(const char* name, const char* const* names, int count);
+
+// A 1240-byte view record (a preset file) that passes the record check, into
+// `s`; false (and `s` unchanged) for anything else.
+bool loadSettingsFile(const char* path, ViewSettings& s);

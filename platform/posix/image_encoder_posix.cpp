@@ -59,22 +59,47 @@ int encodeGif(const IndexedImage& image, std::vector<std::uint8_t>* bytes) {
     return result;
 }
 
-int encodePng(const Image& image, std::vector<std::uint8_t>* bytes) {
-    if (!plainImage(image)) return kImageUnsupported;
-    png_image png;
-    std::memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
-    png.width = static_cast<png_uint_32>(image.width);
-    png.height = static_cast<png_uint_32>(image.height);
-    png.format = image.bytesPerPixel == 3 ? PNG_FORMAT_BGR : PNG_FORMAT_GRAY;
-    png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&png, nullptr, &size, 0, image.pixels.data(), image.stride, nullptr))
-        return kImageCorrupt;
-    bytes->resize(size);
-    if (!png_image_write_to_memory(&png, bytes->data(), &size, 0, image.pixels.data(), image.stride, nullptr))
-        return kImageCorrupt;
-    bytes->resize(size);
-    return kImageOk;
+namespace {
+struct PngWriter {
+    std::vector<std::uint8_t>* bytes;
+    std::jmp_buf escape;
+};
+void appendPngBytes(png_structp png, png_bytep data, png_size_t count) {
+    auto* writer = static_cast<PngWriter*>(png_get_io_ptr(png));
+    writer->bytes->insert(writer->bytes->end(), data, data + count);
+}
+void flushNothing(png_structp) {}
+[[noreturn]] void pngFail(png_structp png, png_const_charp) {
+    std::longjmp(static_cast<PngWriter*>(png_get_error_ptr(png))->escape, 1);
+}
+void pngWarning(png_structp, png_const_charp) {}
+}  // namespace
+
+int encodePng(const Image& image, std::vector<std::uint8_t>* bytes, int compressionLevel) {
+    if (!plainImage(image) || compressionLevel < 1 || compressionLevel > 9) return kImageUnsupported;
+    bytes->clear();
+    PngWriter writer{bytes, {}};
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &writer, pngFail, pngWarning);
+    if (!png) return kImageTooLarge;
+    png_infop info = png_create_info_struct(png);
+    volatile int result = kImageCorrupt;
+    if (info && setjmp(writer.escape) == 0) {
+        png_set_write_fn(png, &writer, appendPngBytes, flushNothing);
+        png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
+                     image.bytesPerPixel == 3 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_set_compression_level(png, compressionLevel);
+        // At the fastest level the adaptive filter search costs more than it saves.
+        if (compressionLevel <= 2) png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+        png_write_info(png, info);
+        if (image.bytesPerPixel == 3) png_set_bgr(png);
+        for (std::int32_t y = 0; y < image.height; ++y) png_write_row(png, const_cast<png_bytep>(image.row(y)));
+        png_write_end(png, nullptr);
+        result = kImageOk;
+    }
+    png_destroy_write_struct(&png, info ? &info : nullptr);
+    if (result != kImageOk) bytes->clear();
+    return result;
 }
 
 namespace {

@@ -2,6 +2,8 @@
 // 48 pixel images in 32-bit colour with alpha.
 //   icon_maker OUT.ico                  a sunlit globe (Orbiscape)
 //   icon_maker --plant OUT.ico          a potted plant (LKServer)
+//   icon_maker --manager OUT.ico        the potted plant with a ticked badge
+//                                       (Leafkeeper, the plant manager)
 //   icon_maker --progress N OUT.ico     Orbiscape's tray disc while a picture
 //                                       renders: N (0..11) twelfths filled
 //                                       clockwise from the top, a start mark
@@ -163,6 +165,53 @@ std::vector<Bgra> drawPlant(int size) {
     return pixels;
 }
 
+double distanceToSegment(double x, double y, double ax, double ay, double bx, double by) {
+    const double dx = bx - ax, dy = by - ay;
+    double t = ((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy);
+    t = std::max(0.0, std::min(1.0, t));
+    return std::hypot(x - (ax + t * dx), y - (ay + t * dy));
+}
+
+// The plant with a white badge at the lower right holding a green tick: the
+// manager ticks the plants that are shown.
+std::vector<Bgra> drawManager(int size) {
+    std::vector<Bgra> pixels = drawPlant(size);
+    const double cx = 0.73, cy = 0.73, radius = 0.26;
+    const int samples = 4;
+    for (int py = 0; py < size; ++py) {
+        for (int px = 0; px < size; ++px) {
+            double r = 0, g = 0, b = 0, coverage = 0;
+            for (int sy = 0; sy < samples; ++sy) {
+                for (int sx = 0; sx < samples; ++sx) {
+                    const double x = (px + (sx + 0.5) / samples) / size, y = (py + (sy + 0.5) / samples) / size;
+                    const double d = std::hypot(x - cx, y - cy);
+                    if (d > radius) continue;
+                    const double tick = std::min(distanceToSegment(x, y, 0.60, 0.74, 0.69, 0.83),
+                                                 distanceToSegment(x, y, 0.69, 0.83, 0.86, 0.63));
+                    if (d > radius - 0.035) {
+                        r += 30, g += 80, b += 30;
+                    } else if (tick < 0.045) {
+                        r += 20, g += 150, b += 40;
+                    } else {
+                        r += 255, g += 255, b += 255;
+                    }
+                    coverage += 1;
+                }
+            }
+            if (coverage == 0) continue;
+            Bgra& out = pixels[static_cast<size_t>(py) * size + px];
+            const double cover = coverage / (samples * samples);
+            const double under = out.a / 255.0 * (1 - cover);
+            const double alpha = cover + under;
+            out.r = static_cast<std::uint8_t>((r / coverage * cover + out.r * under) / alpha);
+            out.g = static_cast<std::uint8_t>((g / coverage * cover + out.g * under) / alpha);
+            out.b = static_cast<std::uint8_t>((b / coverage * cover + out.b * under) / alpha);
+            out.a = static_cast<std::uint8_t>(255 * alpha);
+        }
+    }
+    return pixels;
+}
+
 // A disc with twelfths filled clockwise from twelve o'clock, a ring around it
 // and a mark at the start, so that even the empty disc reads as "starting".
 std::vector<Bgra> drawProgressDisc(int size, int twelfths) {
@@ -274,11 +323,14 @@ std::vector<std::uint8_t> tabStripBmp(const std::vector<std::string>& names) {
 
 // One 32-bit icon image with alpha; the AND mask marks the fully transparent
 // pixels. progress 0..11: the progress disc instead of the globe.
-IconImage iconImage(int size, bool plant, int progress, const std::string& care) {
-    std::vector<Bgra> pixels = !care.empty()   ? drawCarePicture(size, care)
-                               : plant         ? drawPlant(size)
-                               : progress >= 0 ? drawProgressDisc(size, progress)
-                                               : drawGlobe(size);
+enum class Picture { Globe, Plant, Manager, Progress, Care };
+
+IconImage iconImage(int size, Picture picture, int progress, const std::string& care) {
+    std::vector<Bgra> pixels = picture == Picture::Care       ? drawCarePicture(size, care)
+                               : picture == Picture::Plant    ? drawPlant(size)
+                               : picture == Picture::Manager  ? drawManager(size)
+                               : picture == Picture::Progress ? drawProgressDisc(size, progress)
+                                                              : drawGlobe(size);
     IconImage image;
     image.size = size;
     image.bitCount = 32;
@@ -308,6 +360,7 @@ bool writeFile(const char* path, const std::vector<std::uint8_t>& bytes) {
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--tabs")
         return writeFile(argv[2], tabStripBmp({"watering_can", "note_pad", "question_mark"})) ? 0 : 1;
+    Picture picture = Picture::Globe;
     std::string care;
     if (argc == 4 && std::string(argv[1]) == "--care") {
         care = argv[2];
@@ -315,22 +368,30 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "unknown care picture %s\n", argv[2]);
             return 2;
         }
+        picture = Picture::Care;
     }
-    const bool plant = argc == 3 && std::string(argv[1]) == "--plant";
     int progress = -1;
+    if (argc == 3 && std::string(argv[1]) == "--plant") picture = Picture::Plant;
+    if (argc == 3 && std::string(argv[1]) == "--manager") picture = Picture::Manager;
     if (argc == 4 && std::string(argv[1]) == "--progress") {
         char* end = nullptr;
         const long step = std::strtol(argv[2], &end, 10);
-        if (*end == '\0' && step >= 0 && step <= 11) progress = static_cast<int>(step);
+        if (*end == '\0' && step >= 0 && step <= 11) {
+            progress = static_cast<int>(step);
+            picture = Picture::Progress;
+        }
     }
-    if (argc != 2 && !plant && progress < 0 && care.empty()) {
-        std::fprintf(stderr, "usage: icon_maker [--plant | --progress 0..11 | --care NAME] OUT.ico | --tabs OUT.bmp\n");
+    if (argc != 2 && picture == Picture::Globe) {
+        std::fprintf(
+            stderr,
+            "usage: icon_maker [--plant | --manager | --progress 0..11 | --care NAME] OUT.ico | --tabs OUT.bmp\n");
         return 2;
     }
     const char* path = argv[argc - 1];
     std::vector<IconImage> images;
     // The Care page shows its pictures at 24 pixels.
-    const std::vector<int> sizes = care.empty() ? std::vector<int>{16, 32, 48} : std::vector<int>{16, 24, 32};
-    for (int size : sizes) images.push_back(iconImage(size, plant, progress, care));
+    const std::vector<int> sizes =
+        picture == Picture::Care ? std::vector<int>{16, 24, 32} : std::vector<int>{16, 32, 48};
+    for (int size : sizes) images.push_back(iconImage(size, picture, progress, care));
     return writeFile(path, icoFileBytes(images)) ? 0 : 1;
 }

@@ -1,0 +1,23 @@
+# Renders one small picture into each format PROGRAM writes (in FOLDER) and
+# has ImageMagick's identify read each back: its format and size must be right.
+find_program(IDENTIFY identify REQUIRED)
+file(MAKE_DIRECTORY ${FOLDER})
+foreach(case "earth.png|PNG" "earth.jpg|JPEG" "earth.JPEG|JPEG" "earth.bmp|BMP")
+  string(REPLACE "|" ";" case "${case}")
+  list(GET case 0 name)
+  list(GET case 1 format)
+  file(REMOVE ${FOLDER}/${name})
+  execute_process(COMMAND ${PROGRAM} render --size 70x31 --quality 75 --time 2000-03-21T12:00 -o ${FOLDER}/${name}
+    RESULT_VARIABLE code ERROR_VARIABLE err OUTPUT_QUIET)
+  if(NOT code EQUAL 0)
+    message(FATAL_ERROR "render -o ${name}: exit code ${code}\n${err}")
+  endif()
+  execute_process(COMMAND ${IDENTIFY} -format "%m %w %h" ${FOLDER}/${name} OUTPUT_VARIABLE seen RESULT_VARIABLE code)
+  if(NOT code EQUAL 0 OR NOT seen MATCHES "^(${format}|BMP3) 70 31$")
+    message(FATAL_ERROR "${name}: identify says \"${seen}\", expected ${format} 70 31")
+  endif()
+  file(GLOB left ${FOLDER}/*.tmp ${FOLDER}/*.frame.bmp)
+  if(left)
+    message(FATAL_ERROR "files left behind: ${left}")
+  endif()
+endforeach()

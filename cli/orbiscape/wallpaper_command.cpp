@@ -1,0 +1,334 @@
+// orbiscape wallpaper: the program's main job on a Linux desktop. Renders the
+// wallpaper view on a schedule into the user's cache folder, keeps the clouds
+// current and hands each picture to the running desktop.
+//
+// The renders and cloud steps run as child processes of this program, so that
+// a stop request ends any of them at once and leaves nothing half-written.
+
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "cli/orbiscape/command_line.h"
+#include "cli/orbiscape/commands.h"
+#include "cli/orbiscape/view_options.h"
+#include "cli/orbiscape/wallpaper/child_process.h"
+#include "cli/orbiscape/wallpaper/cloud_plan.h"
+#include "cli/orbiscape/wallpaper/desktop_choice.h"
+#include "cli/orbiscape/wallpaper/screen_size.h"
+#include "cli/orbiscape/wallpaper/user_folders.h"
+#include "globe/clouds/download.h"
+#include "globe/engine/map_file.h"
+#include "platform/clock.h"
+
+#ifndef ORBISCAPE_DATA_DIR
+#define ORBISCAPE_DATA_DIR ""
+#endif
+
+namespace {
+
+using wallpaper::CLOUDS_DOWNLOAD;
+using wallpaper::CLOUDS_RANDOM;
+
+const char kHelp[] =
+    "Usage: orbiscape wallpaper [OPTIONS]\n"
+    "\n"
+    "Keeps a live picture of the Earth as the desktop wallpaper: renders it every\n"
+    "--every minutes into the cache folder (~/.cache/orbiscape), keeps the clouds\n"
+    "current and sets the picture with the desktop's own means: gsettings (GNOME,\n"
+    "Budgie, Cinnamon, MATE), plasma-apply-wallpaperimage (KDE Plasma),\n"
+    "xfconf-query (XFCE), swaymsg (sway), or feh or xwallpaper (other X11\n"
+    "desktops). Runs once per user until it gets SIGTERM, at idle priority.\n"
+    "\n"
+    "Options:\n"
+    "  --once                 render and set one picture, then end\n"
+    "  --every MINUTES        time between pictures (default 10)\n"
+    "  --settings FILE        the view: a 1240-byte view record, e.g. a preset saved\n"
+    "                         by the Windows program (default: its default wallpaper)\n"
+    "  --size WxH             picture size (default: the whole screen, all monitors)\n"
+    "  --clouds random|download\n"
+    "                         the built-in clouds drifting with time (default), or the\n"
+    "                         satellite composite, fetched when 6 hours old\n"
+    "  --host HOST[:PORT]     where the composite comes from (default "
+    "www.ssec.wisc.edu"
+    ")\n"
+    "  --set-command 'CMD {}' set the picture with this command instead; {} is the\n"
+    "                         picture's path (run without a shell)\n"
+    "  --dir DIR              the maps and data (default: the shipped data of the build)\n";
+
+struct WallpaperRequest {
+    bool once = false;
+    double minutes = 10;
+    std::string settings;
+    std::int32_t width = 0, height = 0;  // 0: the screen's
+    int cloudsMode = CLOUDS_RANDOM;
+    std::string host = kDefaultCloudHost;
+    std::string setCommand;
+    std::string dataFolder = ORBISCAPE_DATA_DIR;
+};
+
+int readOptions(int argc, char** argv, WallpaperRequest& request, bool& helpShown) {
+    OptionReader options("wallpaper", argc, argv);
+    while (const char* option = options.next()) {
+        if (isHelpOption(option)) {
+            std::fputs(kHelp, stdout);
+            helpShown = true;
+            return kExitSuccess;
+        }
+        if (std::strcmp(option, "--once") == 0) {
+            request.once = true;
+            continue;
+        }
+        const bool known = std::strcmp(option, "--every") == 0 || std::strcmp(option, "--settings") == 0 ||
+                           std::strcmp(option, "--size") == 0 || std::strcmp(option, "--clouds") == 0 ||
+                           std::strcmp(option, "--host") == 0 || std::strcmp(option, "--set-command") == 0 ||
+                           std::strcmp(option, "--dir") == 0;
+        if (!known) return usageError("wallpaper", "unknown option %s", option);
+        const char* value = options.value(option);
+        if (!value) return kExitUsage;
+        bool ok = true;
+        if (std::strcmp(option, "--every") == 0) {
+            // Fractions let a test run the schedule quickly; a day is the longest.
+            ok = parseNumber(value, request.minutes) && request.minutes >= 0.01 && request.minutes <= 1440;
+        } else if (std::strcmp(option, "--settings") == 0) {
+            ViewSettings record;
+            if (!loadSettingsFile(value, record))
+                return usageError("wallpaper",
+                                  "%s is not a 1240-byte view record of a known version with a plain map name", value);
+            request.settings = value;
+        } else if (std::strcmp(option, "--size") == 0) {
+            ok = parseSize(value, request.width, request.height);
+        } else if (std::strcmp(option, "--clouds") == 0) {
+            ok = std::strcmp(value, "random") == 0 || std::strcmp(value, "download") == 0;
+            request.cloudsMode = std::strcmp(value, "download") == 0 ? CLOUDS_DOWNLOAD : CLOUDS_RANDOM;
+        } else if (std::strcmp(option, "--host") == 0) {
+            ok = *value != '\0' && std::strpbrk(value, "/ \t") == nullptr;
+            request.host = value;
+        } else if (std::strcmp(option, "--set-command") == 0) {
+            std::vector<std::string> words;
+            ok = splitCommandWords(value, words);
+            request.setCommand = value;
+        } else {
+            request.dataFolder = value;
+        }
+        if (!ok) return usageError("wallpaper", "%s: cannot use the value %s", option, value);
+    }
+    return kExitSuccess;
+}
+
+std::string environmentVariable(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// One line of news on stdout, at once: a service's log shows it as it happens.
+void say(const std::string& text) {
+    std::printf("orbiscape wallpaper: %s\n", text.c_str());
+    std::fflush(stdout);
+}
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "orbiscape wallpaper: %s\n", message.c_str());
+    return kExitFailure;
+}
+
+// Rendering is background work: the lowest CPU and disk priority, as the
+// Windows program's "Only use idle CPU time". Children inherit both.
+void useIdlePriority() {
+    sched_param none{};
+    if (sched_setscheduler(0, SCHED_IDLE, &none) != 0) setpriority(PRIO_PROCESS, 0, 19);
+    constexpr int kIoprioClassIdle = 3, kIoprioClassShift = 13, kIoprioWhoProcess = 1;
+    syscall(SYS_ioprio_set, kIoprioWhoProcess, 0, kIoprioClassIdle << kIoprioClassShift);
+}
+
+std::string thisProgram() {
+    char path[4096];
+    ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : "orbiscape";
+}
+
+class WallpaperService {
+public:
+    WallpaperService(const WallpaperRequest& request, StopSignals& signals, std::string workFolder)
+        : request_(request), signals_(signals), workFolder_(std::move(workFolder)), program_(thisProgram()) {
+        record_ = defaultOutputSettings(OUTPUT_WALLPAPER);
+        if (!request.settings.empty()) loadSettingsFile(request.settings.c_str(), record_);
+    }
+
+    // One picture: clouds, size, render, hand-over. False when it failed.
+    bool makeWallpaper(const WallpaperSetter& setter) {
+        if (record_.clouds) updateClouds();
+        std::int32_t width = request_.width, height = request_.height;
+        if (width == 0 && !screenSize(setter, width, height)) return false;
+        if (signals_.stopRequested()) return false;
+        std::string picture = nextWallpaperPath(workFolder_, "png", previous_);
+        std::vector<std::string> render = {program_,    "render", "--dir",
+                                           workFolder_, "--size", std::to_string(width) + "x" + std::to_string(height),
+                                           "-o",        picture};
+        if (!request_.settings.empty()) render.insert(render.begin() + 2, {"--settings", request_.settings});
+        // Downloaded clouds stand where the satellite saw them; only the built-in ones drift.
+        if (request_.cloudsMode != CLOUDS_RANDOM) render.push_back("--fixed-clouds");
+        int result = runChild(render, signals_);
+        if (result == CHILD_STOPPED) return false;
+        if (result != 0) {
+            fail("the picture could not be rendered (exit code " + std::to_string(result) + ")");
+            return false;
+        }
+        if (!setWallpaper(setter, picture)) return false;
+        previous_ = picture;
+        return true;
+    }
+
+private:
+    const WallpaperRequest& request_;
+    StopSignals& signals_;
+    std::string workFolder_;
+    std::string program_;
+    ViewSettings record_;
+    std::string previous_;
+    std::int32_t lastWidth_ = 0, lastHeight_ = 0;
+
+    // The whole screen, asked again each time since monitors come and go; the
+    // last size found when the display cannot be asked for a moment.
+    bool screenSize(const WallpaperSetter& setter, std::int32_t& width, std::int32_t& height) {
+        bool found = false;
+        if (setter.method == WallpaperMethod::Sway) {
+            std::string outputs;
+            found = runChild({"swaymsg", "-r", "-t", "get_outputs"}, signals_, &outputs) == 0 &&
+                    swayScreenSize(outputs, width, height);
+        }
+        if (!found) found = x11ScreenSize(environmentVariable("DISPLAY"), width, height);
+        if (!found && lastWidth_ > 0) {
+            width = lastWidth_;
+            height = lastHeight_;
+            found = true;
+        }
+        if (!found) {
+            fail("cannot tell the size of the screen; give it with --size WxH");
+            return false;
+        }
+        lastWidth_ = width;
+        lastHeight_ = height;
+        return true;
+    }
+
+    bool setWallpaper(const WallpaperSetter& setter, const std::string& picture) {
+        std::string properties;
+        std::vector<std::string> list = propertyListCommand(setter);
+        if (!list.empty() && runChild(list, signals_, &properties) == CHILD_STOPPED) return false;
+        for (const CommandLine& line : wallpaperCommands(setter, picture, properties)) {
+            int result = runChild(line.words, signals_);
+            if (result == CHILD_STOPPED) return false;
+            if (result != 0 && !line.optional) {
+                fail("'" + line.words[0] + "' could not set the wallpaper (" +
+                     (result == CHILD_NOT_STARTED ? std::string("not found") : "exit code " + std::to_string(result)) +
+                     ")");
+                return false;
+            }
+        }
+        say(picture + " set");
+        return true;
+    }
+
+    // The mode the previous update saw, kept beside the clouds, so that a
+    // changed --clouds rebuilds them as a changed "CloudsMode" does.
+    bool modeChanged() {
+        const std::string path = workFolder_ + "clouds-mode";
+        int previous = -1;
+        std::ifstream(path) >> previous;
+        std::ofstream(path, std::ios::trunc) << request_.cloudsMode << "\n";
+        return previous != -1 && previous != request_.cloudsMode;
+    }
+
+    void updateClouds() {
+        const std::string net = workFolder_ + "Clouds.net";
+        wallpaper::CloudPlan plan =
+            wallpaper::planCloudUpdate(request_.cloudsMode, modeChanged(), wallpaper::CLOUD_ROUTINE,
+                                       wallpaper::fileAgeMinutes(net, platform::currentTime()));
+        bool rebuild = plan.rebuild;
+        if (plan.download) {
+            say("downloading the cloud composite from " + request_.host);
+            int result =
+                runChild({program_, "clouds", "download", "--host", request_.host, "--dir", workFolder_}, signals_);
+            if (result == CHILD_STOPPED) return;
+            if (result != 0) {
+                // The last good composite and the maps made from it stay.
+                fail("the cloud download failed; the clouds stay as they were");
+                return;
+            }
+            rebuild = true;
+        }
+        if (!rebuild) return;
+        const int resolution = mapResolutionOf(record_.mapName);
+        if (runChild({program_, "clouds", "transform", "--from", plan.source, "--dir", workFolder_}, signals_) != 0 ||
+            resolution <= 0 ||
+            runChild({program_, "clouds", "generate", std::to_string(resolution), "--dir", workFolder_}, signals_) !=
+                0) {
+            if (!signals_.stopRequested()) fail("the cloud map could not be made");
+        }
+    }
+};
+
+}  // namespace
+
+int wallpaperCommand(int argc, char** argv) {
+    WallpaperRequest request;
+    bool helpShown = false;
+    int code = readOptions(argc, argv, request, helpShown);
+    if (code != kExitSuccess || helpShown) return code;
+
+    std::string dataFolder;
+    if (!useDataFolder("wallpaper", request.dataFolder.empty() ? nullptr : request.dataFolder.c_str(), dataFolder))
+        return kExitUsage;
+    // Before anything else, so that no signal meets a half-made state.
+    StopSignals signals;
+
+    DesktopEnvironment environment{environmentVariable, [](const std::string& command) {
+                                       return !findExecutable(command, environmentVariable("PATH")).empty();
+                                   }};
+    WallpaperSetter setter;
+    std::string error;
+    if (!chooseWallpaperSetter(environment, request.setCommand, setter, error)) return fail(error);
+
+    const std::string workFolder = userCacheFolder(environmentVariable);
+    if (workFolder.empty() || !makeUserFolder(workFolder))
+        return fail("no cache folder to work in (" + (workFolder.empty() ? "HOME is not set" : workFolder) + ")");
+    const std::string runtimeFolder = userRuntimeFolder(environmentVariable, workFolder);
+    InstanceLock lock;
+    std::string holder;
+    if (!lock.acquire(runtimeFolder + "orbiscape-wallpaper.lock", holder))
+        return fail("another 'orbiscape wallpaper' is already running for this user (" + holder +
+                    "); stop it first, e.g. with 'systemctl --user stop orbiscape-wallpaper'");
+
+    if (dataFolder != workFolder) linkProgramData(dataFolder, workFolder);
+    removeLeftovers(workFolder);
+    useIdlePriority();
+    say("setting the wallpaper through " + setter.description);
+
+    WallpaperService service(request, signals, workFolder);
+    const std::int64_t interval = static_cast<std::int64_t>(std::llround(request.minutes * 60000));
+    bool ok = true;
+    for (;;) {
+        const std::int64_t started = platform::monotonicMilliseconds();
+        ok = service.makeWallpaper(setter);
+        if (request.once || signals.stopRequested()) break;
+        // Sleeps until the next picture is due or a stop comes, whichever is first.
+        std::int64_t wait = started + interval - platform::monotonicMilliseconds();
+        if (signals.wait(static_cast<int>(wait < 0 ? 0 : wait))) break;
+    }
+    removeLeftovers(workFolder);
+    if (signals.stopRequested()) {
+        say("stopped");
+        return kExitSuccess;
+    }
+    return ok ? kExitSuccess : kExitFailure;
+}

@@ -1,0 +1,3 @@
+#include "plant/manager/manager_state.h"
+
+ManagerState manager;
