@@ -35,16 +35,22 @@ constexpr ProgramHelp kPrograms[] = {
     {"plant", "Leafkeeper.htm"},
 };
 
-// What the dialogs open, whether or not the call names its topic literally.
+// What the dialogs open, whether or not the call names its topic literally,
+// and the section the manager's Active Desktop warning sends the user to.
 const std::map<std::string, std::set<std::string>> kDialogTopics = {
     {"Orbiscape.htm",
      {"GettingStarted", "DayView", "NightView", "Clouds", "Cities", "Background", "Anti-Aliasing", "ProgramOptions",
       "CameraPath"}},
+    {"Leafkeeper.htm", {"PlantCare", "PlantOptions", "PlantInfo", "Troubleshooting"}},
 };
 
-// Every topic passed as a string literal to openHelp below each program folder.
+// Every topic passed as a string literal to openHelp below each program
+// folder, and every literal of a help-topic table such as
+// `kHelpTopics[] = {"PlantCare", ...}` that a call indexes.
 std::map<std::string, std::set<std::string>> topicsOpenedInSources() {
     static const std::regex call(R"re(openHelp\s*\(\s*"([^"]*)"\s*\))re");
+    static const std::regex table(R"re([Hh]elpTopics\s*(?:\[[^\]]*\])?\s*=\s*\{([^}]*)\})re");
+    static const std::regex literal(R"re("([^"]*)")re");
     std::map<std::string, std::set<std::string>> topics;
     for (const ProgramHelp& program : kPrograms) {
         fs::path folder = kSourceRoot / program.sourceFolder;
@@ -56,6 +62,11 @@ std::map<std::string, std::set<std::string>> topicsOpenedInSources() {
             std::string text = readFile(path);
             for (std::sregex_iterator it(text.begin(), text.end(), call), end; it != end; ++it)
                 topics[program.page].insert((*it)[1].str());
+            for (std::sregex_iterator it(text.begin(), text.end(), table), end; it != end; ++it) {
+                std::string entries = (*it)[1].str();
+                for (std::sregex_iterator entry(entries.begin(), entries.end(), literal); entry != end; ++entry)
+                    topics[program.page].insert((*entry)[1].str());
+            }
         }
     }
     return topics;
