@@ -105,6 +105,8 @@ Section "Leafkeeper" SectionProgram
   !ifdef WITH_MANAGER
     File "${DIST_DIR}/Leafkeeper/Leafkeeper.exe"
     File "${DIST_DIR}/Leafkeeper/Leafkeeper.htm"
+    SetOutPath "$INSTDIR\Help"
+    File "${DIST_DIR}/Leafkeeper/Help/*.*"
   !endif
   ; A plant the user already grows keeps its body; only missing ones come new.
   SetOutPath "$INSTDIR\Data"
@@ -152,6 +154,7 @@ Section "Uninstall"
 
   Delete "$INSTDIR\Leafkeeper.exe"
   Delete "$INSTDIR\Leafkeeper.htm"
+  RMDir /r "$INSTDIR\Help"
   Delete "$INSTDIR\LKServer.exe"
   Delete "$INSTDIR\Scenehook.dll"
   Delete "$INSTDIR\Data\*.PLT"

@@ -228,28 +228,49 @@ TEST_F(OrbiscapeInstaller, UninstallHandsBackTheDesktopOfAProgramThatDidNotEndIn
 
 const Product kLeafkeeper{"Leafkeeper", windowsPathOf(LEAFKEEPER_SETUP_EXE), "Software\\Tandemix\\Leafkeeper"};
 
-TEST_F(InstallerRoundTrip, LeafkeeperInstallsAndUninstallsWhileAPlantGrowsWithoutTrace) {
-    install(kLeafkeeper);
+class LeafkeeperInstaller : public InstallerRoundTrip {
+protected:
+    void SetUp() override {
+        install(kLeafkeeper);
+        folder_ = installFolder(kLeafkeeper);
+    }
+    static bool aPlantIsShown() { return FindWindowA("LeafkeeperMainWnd", nullptr) != nullptr; }
+
+    std::string folder_;
+};
+
+TEST_F(LeafkeeperInstaller, PutsThePlantsInPlaceWithTheSetupPathAndLeavesNoTrace) {
     if (HasFatalFailure()) return;
-    std::string folder = installFolder(kLeafkeeper);
     std::string menu = specialFolder(CSIDL_COMMON_PROGRAMS) + "\\Leafkeeper";
     for (const std::string& path :
-         {folder + "\\LKServer.exe", folder + "\\Scenehook.dll", folder + "\\Data\\ROVUZ10E.PLT",
-          folder + "\\Uninstall.exe", menu + "\\Uninstall Leafkeeper.lnk"})
+         {folder_ + "\\Leafkeeper.exe", folder_ + "\\Leafkeeper.htm", folder_ + "\\Help\\plants.jpg",
+          folder_ + "\\LKServer.exe", folder_ + "\\Scenehook.dll", folder_ + "\\Data\\ROVUZ10E.PLT",
+          folder_ + "\\Uninstall.exe", menu + "\\Leafkeeper.lnk", menu + "\\Leafkeeper Help.lnk",
+          menu + "\\Uninstall Leafkeeper.lnk"})
         EXPECT_TRUE(exists(path)) << path;
     // The plant server finds the product folder, and with it the manager and
     // the help, through this value.
-    EXPECT_EQ(stringValue(HKEY_CURRENT_USER, kLeafkeeper.settingsKey, "SetupPath"), folder + "\\");
-
-    // A plant on the desktop, from the installed place: the uninstall has to
-    // close it before its files can go.
-    RunningProgram server(folder + "\\LKServer.exe", folder + "\\Data\\ROVUZ10E.PLT");
-    ASSERT_TRUE(server.started());
-    ASSERT_TRUE(waitUntil([] { return FindWindowA("LeafkeeperMainWnd", nullptr) != nullptr; }, 60000))
-        << "the installed plant server did not come up";
+    EXPECT_EQ(stringValue(HKEY_CURRENT_USER, kLeafkeeper.settingsKey, "SetupPath"), folder_ + "\\");
 
     uninstall(kLeafkeeper);
-    EXPECT_TRUE(server.waitForExit(10000)) << "the uninstall left the plant server running";
+    expectStateAsBefore();
+}
+
+TEST_F(LeafkeeperInstaller, UninstallEndsTheManagerAndEveryPlantAndLeavesNoTrace) {
+    if (HasFatalFailure()) return;
+    // Started as its Startup shortcut starts it, the manager shows its plants
+    // at once; one more plant runs on its own, as a plant started from a file.
+    RunningProgram manager(folder_ + "\\Leafkeeper.exe", "", SW_SHOWMINNOACTIVE);
+    ASSERT_TRUE(manager.started());
+    ASSERT_TRUE(waitUntil(aPlantIsShown, 60000)) << "the installed manager showed no plant";
+    RunningProgram server(folder_ + "\\LKServer.exe", folder_ + "\\Data\\ECHEVERI.PLT");
+    ASSERT_TRUE(server.started());
+    ASSERT_TRUE(waitUntil([&] { return valueExists(HKEY_CURRENT_USER, kLeafkeeper.settingsKey, "Running"); }, 60000));
+
+    uninstall(kLeafkeeper);
+    EXPECT_TRUE(manager.waitForExit(10000)) << "the uninstall left the manager running";
+    EXPECT_TRUE(server.waitForExit(10000)) << "the uninstall left a plant running";
+    EXPECT_FALSE(aPlantIsShown());
     expectStateAsBefore();
 }
 
