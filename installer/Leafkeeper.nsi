@@ -140,6 +140,21 @@ Section "Leafkeeper" SectionProgram
   WriteRegDWORD HKLM "${UNINSTALL_KEY}\${PRODUCT}" "NoRepair" 1
 SectionEnd
 
+; What Setup put there and what the servers wrote: the plants and their pictures.
+Function un.RemoveProgramFolder
+  Delete "$INSTDIR\Leafkeeper.exe"
+  Delete "$INSTDIR\Leafkeeper.htm"
+  RMDir /r "$INSTDIR\Help"
+  Delete "$INSTDIR\LKServer.exe"
+  Delete "$INSTDIR\Scenehook.dll"
+  Delete "$INSTDIR\Data\*.PLT"
+  Delete "$INSTDIR\Data\*.PIM"
+  Delete "$INSTDIR\Data\*.tmp"
+  RMDir "$INSTDIR\Data"
+  Delete "$INSTDIR\Uninstall.exe"
+  RMDir "$INSTDIR"
+FunctionEnd
+
 Section "Uninstall"
   Call un.EndRunningInstance
   Call un.CloseRunningServers
@@ -152,17 +167,7 @@ Section "Uninstall"
     WriteRegStr HKCU "Control Panel\Desktop" "Wallpaper" ""
   ${EndIf}
 
-  Delete "$INSTDIR\Leafkeeper.exe"
-  Delete "$INSTDIR\Leafkeeper.htm"
-  RMDir /r "$INSTDIR\Help"
-  Delete "$INSTDIR\LKServer.exe"
-  Delete "$INSTDIR\Scenehook.dll"
-  Delete "$INSTDIR\Data\*.PLT"
-  Delete "$INSTDIR\Data\*.PIM"
-  Delete "$INSTDIR\Data\*.tmp"
-  RMDir "$INSTDIR\Data"
-  Delete "$INSTDIR\Uninstall.exe"
-  RMDir "$INSTDIR"
+  !insertmacro RemoveFolderPatiently un.RemoveProgramFolder "$INSTDIR"
 
   SetShellVarContext current
   Delete "$SMSTARTUP\${PRODUCT}.lnk"

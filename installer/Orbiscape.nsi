@@ -131,18 +131,9 @@ Function un.HandBackDesktop
   ${EndIf}
 FunctionEnd
 
-Section "Uninstall"
-  ; Quitting restores the user's own wallpaper and screen saver.
-  Call un.EndRunningInstance
-  Call un.HandBackDesktop
-
-  Delete "$WINDIR\Orbiscape.scr"
-  Delete "$WINDIR\Orbiscape.bmp"
-  Delete "$WINDIR\Orbiscape.bmp.tmp"
-  Delete "$TEMP\OCAAIM*.TMP"
-
-  ; What Setup put there and what the program made: maps, cloud maps and
-  ; downloads, previews, presets and camera paths. Nothing else is touched.
+; What Setup put there and what the program made: maps, cloud maps and
+; downloads, previews, presets and camera paths. Nothing else is touched.
+Function un.RemoveProgramFolder
   Delete "$INSTDIR\Orbiscape.exe"
   Delete "$INSTDIR\Orbiscape.htm"
   Delete "$INSTDIR\*.ocd"
@@ -160,6 +151,19 @@ Section "Uninstall"
   RMDir /r "$INSTDIR\Help"
   Delete "$INSTDIR\Uninstall.exe"
   RMDir "$INSTDIR"
+FunctionEnd
+
+Section "Uninstall"
+  ; Quitting restores the user's own wallpaper and screen saver.
+  Call un.EndRunningInstance
+  Call un.HandBackDesktop
+
+  Delete "$WINDIR\Orbiscape.scr"
+  Delete "$WINDIR\Orbiscape.bmp"
+  Delete "$WINDIR\Orbiscape.bmp.tmp"
+  Delete "$TEMP\OCAAIM*.TMP"
+
+  !insertmacro RemoveFolderPatiently un.RemoveProgramFolder "$INSTDIR"
 
   ; The program's own shortcut lives in the user's Startup folder.
   SetShellVarContext current

@@ -87,3 +87,21 @@ query:
   StrCpy $0 1
 FunctionEnd
 !macroend
+
+; Calls FUNCTION, which deletes the product's files and folders, until FOLDER
+; is gone: a process that has just ended can hold its folder for a moment.
+; Gives up after ten seconds, leaving a folder that holds files of the user.
+!macro RemoveFolderPatiently FUNCTION FOLDER
+  StrCpy $7 0
+  ${Do}
+    Call ${FUNCTION}
+    ${IfNot} ${FileExists} "${FOLDER}\*.*"
+      ${Break}
+    ${EndIf}
+    IntOp $7 $7 + 1
+    ${If} $7 >= 20
+      ${Break}
+    ${EndIf}
+    Sleep 500
+  ${Loop}
+!macroend

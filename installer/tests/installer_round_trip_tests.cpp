@@ -82,12 +82,31 @@ struct Product {
     const char* settingsKey;
 };
 
-// The uninstall removes the settings and the Startup shortcut a user's runs
-// made; those that earlier tests in this prefix left would show up as changes.
+// The uninstall removes what a user's runs of the product made: its
+// settings, its Startup shortcut, Orbiscape's wallpaper picture and desktop
+// choices, Leafkeeper's placeholder wallpaper entry. Earlier tests in this prefix leave such things
+// behind, and they would show up as changes.
 void removeTracesOfEarlierRuns(const Product& product) {
     RegDeleteTreeA(HKEY_CURRENT_USER, product.settingsKey);
     RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\Tandemix");  // only when empty
     DeleteFileA((specialFolder(CSIDL_STARTUP) + "\\" + product.name + ".lnk").c_str());
+    std::string windows = specialFolder(CSIDL_WINDOWS);
+    DeleteFileA((windows + "\\Orbiscape.bmp").c_str());
+    DeleteFileA((windows + "\\Orbiscape.bmp.tmp").c_str());
+    // A wallpaper or screen saver still naming the product's files is what a
+    // program ended by force leaves; the uninstall hands back the user's own.
+    std::string screenSaver = installer_testing::desktopScreenSaver();
+    if (!screenSaver.empty() &&
+        lstrcmpiA(screenSaver.substr(screenSaver.find_last_of('\\') + 1, 4).c_str(), "ORBI") == 0)
+        WritePrivateProfileStringA("boot", "SCRNSAVE.EXE", "", "SYSTEM.INI");
+    std::string wallpaper = installer_testing::desktopWallpaper();
+    if (wallpaper == "Leafkeeper" || lstrcmpiA(wallpaper.c_str(), (windows + "\\Orbiscape.bmp").c_str()) == 0) {
+        HKEY key = nullptr;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+            RegSetValueExA(key, "Wallpaper", 0, REG_SZ, reinterpret_cast<const BYTE*>(""), 1);
+            RegCloseKey(key);
+        }
+    }
 }
 
 class InstallerRoundTrip : public ::testing::Test {
