@@ -3,11 +3,16 @@
 // stars around the globe), with and without anti-aliasing, into a BMP file.
 // The maps are the size of the shipped 10 km maps (4320 x 2160) with made-up
 // pixels, or the real ones when ORBISCAPE_BENCH_DIR names a prepared folder.
-// Counters: per_pixel (wall time per output pixel) and peak_rss_mb.
+// Each frame on one thread and on every processor (the argument: threads, 0
+// for all). Counters: per_pixel (wall time per output pixel), peak_rss_mb,
+// and, sampled at every progress report during the frame, the peaks of
+// private memory (private_mb) and of file-backed pages (file_mb: the maps'
+// mapped pages, shared with the system's file cache).
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +25,7 @@
 #include "globe/engine/render_record.h"
 #include "globe/render/frame_composer.h"
 #include "platform/crt_random.h"
+#include "platform/thread.h"
 
 namespace {
 
@@ -67,10 +73,33 @@ double peakRssMegabytes() {
     return usage.ru_maxrss / 1024.0;
 }
 
+// The largest private (anonymous) and file-backed resident sizes seen.
+struct MemorySampler {
+    double privateMb = 0;
+    double fileMb = 0;
+    static void sample(void* self, int) {
+        auto* sampler = static_cast<MemorySampler*>(self);
+        std::FILE* status = std::fopen("/proc/self/status", "r");
+        if (!status) return;
+        char line[256];
+        long kib = 0;
+        while (std::fgets(line, sizeof line, status)) {
+            if (std::sscanf(line, "RssAnon: %ld", &kib) == 1)
+                sampler->privateMb = std::max(sampler->privateMb, kib / 1024.0);
+            if (std::sscanf(line, "RssFile: %ld", &kib) == 1) sampler->fileMb = std::max(sampler->fileMb, kib / 1024.0);
+        }
+        std::fclose(status);
+    }
+};
+
 void renderWholeFrame(benchmark::State& state, std::uint8_t projection, std::int32_t width, std::int32_t height,
                       bool antiAliasing) {
     RenderContext context;
     context.programFolder = mapFolder();
+    context.threads = state.range(0) > 0 ? static_cast<int>(state.range(0)) : platform::processorCount();
+    MemorySampler memory;
+    ProgressSink sampler{MemorySampler::sample, &memory};
+    context.progress = &sampler;
     context.now = 1797415200;  // 2026-12-16 10:00 UTC
     buildRandomTable(-1);
     ViewSettings r = defaultOutputSettings(projection == PROJECTION_GLOBE ? OUTPUT_SCREENSAVER : OUTPUT_WALLPAPER);
@@ -96,6 +125,8 @@ void renderWholeFrame(benchmark::State& state, std::uint8_t projection, std::int
     state.counters["per_pixel"] =
         benchmark::Counter(pixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["peak_rss_mb"] = peakRssMegabytes();
+    state.counters["private_mb"] = memory.privateMb;
+    state.counters["file_mb"] = memory.fileMb;
 }
 
 void BM_FlatMap1080(benchmark::State& s) {
@@ -119,9 +150,9 @@ void BM_Globe2160AntiAliased(benchmark::State& s) {
 
 }  // namespace
 
-BENCHMARK(BM_FlatMap1080)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_FlatMap1080AntiAliased)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_Globe1080)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_Globe1080AntiAliased)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_FlatMap2160)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-BENCHMARK(BM_Globe2160AntiAliased)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_FlatMap1080)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Arg(1)->Arg(0);
+BENCHMARK(BM_FlatMap1080AntiAliased)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Arg(1)->Arg(0);
+BENCHMARK(BM_Globe1080)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Arg(1)->Arg(0);
+BENCHMARK(BM_Globe1080AntiAliased)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Arg(1)->Arg(0);
+BENCHMARK(BM_FlatMap2160)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2)->Arg(1)->Arg(0);
+BENCHMARK(BM_Globe2160AntiAliased)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2)->Arg(1)->Arg(0);

@@ -88,6 +88,9 @@ bool copyFile(const char* source, const char* destination);
 bool replaceFile(const char* source, const char* destination);
 // Seconds since 1970-01-01 UTC of the last write, or -1 when the file is missing.
 std::int64_t lastWriteTime(const char* path);
+// The last write of an open file as a Windows file time (100-nanosecond
+// intervals since 1601-01-01 UTC), or -1 when it cannot be read.
+std::int64_t lastWriteFileTime(FileHandle file);
 // Clears read-only and similar attributes so that the file can be rewritten.
 bool setNormalAttributes(const char* path);
 

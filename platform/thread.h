@@ -8,6 +8,9 @@ namespace platform {
 
 enum class ThreadPriority { Idle, Normal };
 
+// Processors the system offers this program, at least 1.
+int processorCount();
+
 using ThreadEntry = void (*)(void* argument);
 
 class Thread {

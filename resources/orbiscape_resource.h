@@ -12,6 +12,9 @@
 // Dialogs
 #define IDD_MAIN 500
 #define IDD_MAP_PROGRESS 501
+#define IDD_OPTIONS 510
+#define IDD_PRESET 512
+#define IDD_CAMERA_PATH 513
 
 // The status line's controls, in every dialog that shows it; the dialogs
 // hand them to their DialogStatusWindow.
@@ -126,3 +129,36 @@
 // Background view: the background colour.
 #define IDC_BACKGROUND_COLOUR 1042
 // ---- end of cities and layer dialogs ----
+
+// Options dialog (IDD_OPTIONS): 1301..1319, with the status line's two controls
+#define IDC_OPTIONS_USE_IDLE 1301
+#define IDC_OPTIONS_TRAY_ICON 1302
+#define IDC_OPTIONS_SHOW_OLD 1303
+#define IDC_OPTIONS_MULTI_MON 1304
+#define IDC_OPTIONS_TIME_BIAS 1305
+#define IDC_OPTIONS_TIME_BIAS_SPIN 1306
+#define IDC_OPTIONS_UTC 1307
+#define IDC_OPTIONS_TRANS_MOVE 1308
+#define IDC_OPTIONS_TRANS_MOVE_SPIN 1309
+#define IDC_OPTIONS_RANDOM_CLOUDS 1310
+#define IDC_OPTIONS_AUTOMATIC_CLOUDS 1311
+#define IDC_OPTIONS_MANUAL_CLOUDS 1312
+#define IDC_OPTIONS_UPDATE_NOW 1313
+#define IDC_OPTIONS_LAST_DOWNLOAD 1314
+
+// Preset dialog (IDD_PRESET)
+#define IDC_PRESET_LIST 1078
+#define IDC_PRESET_SAVE_AS 1022
+#define IDC_PRESET_DELETE 1016
+
+// Camera path dialog (IDD_CAMERA_PATH)
+#define IDC_PATH_MAP 1125
+#define IDC_PATH_WAYPOINTS 1073
+#define IDC_PATH_NEW 1013
+#define IDC_PATH_DELETE 1011
+#define IDC_PATH_CLEAR 1010
+#define IDC_PATH_PRESETS 1077
+#define IDC_PATH_SAVE_AS 1014
+#define IDC_PATH_PRESET_DELETE 1012
+// The in-place editor of a waypoint cell.
+#define IDC_PATH_CELL_EDIT 1057

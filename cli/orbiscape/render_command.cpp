@@ -27,6 +27,7 @@
 #include "globe/render/render_context.h"
 #include "platform/clock.h"
 #include "platform/file.h"
+#include "platform/thread.h"
 
 #ifndef ORBISCAPE_DATA_DIR
 #define ORBISCAPE_DATA_DIR ""
@@ -56,6 +57,8 @@ const char kHelp[] =
     ",\n"
     "                         filled from the shipped data of the build)\n"
     "  --size WxH             picture size (default 1920x1080)\n"
+    "  --threads N            threads composing the picture (default: one per\n"
+    "                         processor)\n"
     "  --time TIME            YYYY-MM-DDTHH:MM[:SS][Z] (UTC), seconds since 1970,\n"
     "                         or now (the default)\n"
     "  --screensaver          start from the screen saver's default view (a globe\n"
@@ -139,6 +142,7 @@ struct RenderRequest {
     std::int64_t seconds = 0;
     std::int32_t width = 1920;
     std::int32_t height = 1080;
+    int threads = platform::processorCount();
     bool fixedClouds = false;
     PictureFormat format = PictureFormat::Bmp;
     int jpegQuality = kDefaultJpegQuality;
@@ -159,7 +163,10 @@ bool applyRenderOption(const char* option, const char* value, RenderRequest& req
         request.folder = value;
     else if (std::strcmp(option, "--size") == 0)
         ok = parseSize(value, request.width, request.height);
-    else if (std::strcmp(option, "--time") == 0)
+    else if (std::strcmp(option, "--threads") == 0) {
+        ok = parseNumber(value, n[0]) && n[0] >= 1 && n[0] <= 256 && n[0] == static_cast<int>(n[0]);
+        if (ok) request.threads = static_cast<int>(n[0]);
+    } else if (std::strcmp(option, "--time") == 0)
         ok = parseTime(value, platform::currentTime(), request.seconds);
     else if (std::strcmp(option, "--map") == 0) {
         ok = isPlainMapName(value, sizeof s.mapName) && std::strchr(value, '(') != nullptr;
@@ -213,10 +220,10 @@ bool applyRenderOption(const char* option, const char* value, RenderRequest& req
 
 bool takesValue(const char* option) {
     for (const char* known :
-         {"-o",         "--quality",      "--dir",           "--size",         "--time",          "--map",
-          "--day",      "--night",        "--clouds",        "--stars",        "--anti-aliasing", "--urban",
-          "--sunlight", "--night-lights", "--cloud-density", "--star-density", "--smoothness",    "--transition",
-          "--cities",   "--settings"})
+         {"-o",           "--quality",  "--dir",          "--size",          "--threads",      "--time",
+          "--map",        "--day",      "--night",        "--clouds",        "--stars",        "--anti-aliasing",
+          "--urban",      "--sunlight", "--night-lights", "--cloud-density", "--star-density", "--smoothness",
+          "--transition", "--cities",   "--settings"})
         if (std::strcmp(option, known) == 0) return true;
     return isViewOptionWithValue(option);
 }
@@ -344,6 +351,7 @@ int renderCommand(int argc, char** argv) {
     // The picture shows --time: the clouds drift and the city clocks run to it.
     context.now = request.seconds;
     if (request.fixedClouds) context.options.cloudsMode = 1;
+    context.threads = request.threads;
 
     buildRandomTable(-1);
     decideFebruaryLength(context.now);

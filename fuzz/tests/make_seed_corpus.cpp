@@ -14,6 +14,8 @@
 
 #include "base/bmp_format.h"
 #include "base/byte_order.h"
+#include "globe/views/camera_path_file.h"
+#include "globe/views/preset_file.h"
 #include "plant/engine/plant_file.h"
 #include "plant/engine/plant_image.h"
 #include "plant/engine/tests/drawable_species.h"
@@ -170,6 +172,24 @@ bool plantDrawings(const fs::path& folder) {
     return write(folder, "LEAVES.PLT", drawablePlant(0)) && write(folder, "PLANT.PIM", plantImageBytes(picture));
 }
 
+// The built-in preset "Orbiscape 1.0", a route, a short file and a preset of
+// a newer version.
+bool viewFiles(const fs::path& folder) {
+    auto bytesOf = [](const void* data, std::size_t size) {
+        const auto* p = static_cast<const std::uint8_t*>(data);
+        return std::vector<std::uint8_t>(p, p + size);
+    };
+    ViewSettings look = builtInPresets()[3].record;
+    ViewSettings newer = look;
+    newer.version = 2.5f;
+    const BuiltInCameraPath& route = builtInCameraPaths()[2];
+    std::vector<std::uint8_t> time = {'2', '5', ':', '7', '0'};
+    return write(folder, "look.ocp", bytesOf(&look, sizeof look)) &&
+           write(folder, "newer.ocp", bytesOf(&newer, sizeof newer)) &&
+           write(folder, "short.ocp", bytesOf(&look, 1000)) &&
+           write(folder, "route.occ", bytesOf(route.points, sizeof route.points)) && write(folder, "time.txt", time);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -184,7 +204,7 @@ int main(int argc, char** argv) {
     } targets[] = {
         {"http_response_fuzz", httpResponses}, {"bmp_read_fuzz", bmpFiles},
         {"cloud_composite_fuzz", composites},  {"plant_load_fuzz", plantFiles},
-        {"plant_render_fuzz", plantDrawings},
+        {"plant_render_fuzz", plantDrawings},  {"view_files_fuzz", viewFiles},
     };
     for (const Target& target : targets) {
         const fs::path folder = root / target.name;

@@ -13,15 +13,19 @@
 #include "common/single_instance.h"
 #include "globe/app/app_state.h"
 #include "globe/app/desktop_outputs.h"
-#include "globe/app/dialog_arithmetic.h"
-#include "globe/app/dialog_controls.h"
+#include "globe/app/options_dialog.h"
 #include "globe/app/settings_store.h"
 #include "globe/app/tray_icon.h"
 #include "globe/cities/cities_dialog_win32.h"
+#include "globe/clouds/cloud_update.h"
+#include "globe/controls/dialog_arithmetic.h"
+#include "globe/controls/dialog_controls.h"
 #include "globe/engine/map_file.h"
 #include "globe/engine/view_settings.h"
 #include "globe/render/render_jobs.h"
+#include "globe/views/camera_path_dialog.h"
 #include "globe/views/layer_dialogs.h"
+#include "globe/views/preset_dialog.h"
 #include "resources/orbiscape_resource.h"
 
 int currentPage = OUTPUT_WALLPAPER;
@@ -37,6 +41,7 @@ constexpr int kMapUnreadable = 38;
 constexpr int kDefaultIntervalMinutes = 10;
 // The scheduler's routine steps, in ticks of one second.
 constexpr int kOutputCheckTicks = 60;
+constexpr int kCloudUpdateTicks = 300;
 
 ViewSettings settingsBackup[OUTPUT_COUNT];
 char lastMapName[64] = "";
@@ -376,8 +381,8 @@ void onTimer() {
     }
 
     reportRenderErrors();
-    // Every 300 ticks the cloud update worker is to be started here with the
-    // routine trigger; that worker does not exist in the program yet.
+    // A run still busy refuses this one; the next comes five minutes later.
+    if (tickCount % kCloudUpdateTicks == 0) startCloudUpdate(CLOUD_TRIGGER_ROUTINE);
     uiBusy = false;
 }
 
@@ -478,11 +483,25 @@ bool onCommand(HWND dialog, WORD id, WORD code, LPARAM lParam) {
         case IDCANCEL:
             onCancel(dialog);
             return true;
+        case IDC_OPTIONS_BUTTON:
+            runOptionsDialog(dialog);
+            SendMessageA(dialog, MSG_SETTINGS_TO_CONTROLS, 0, 0);
+            return true;
         case IDC_APPLY:
             onApply(dialog, true);
             return true;
         case IDC_HELP_BUTTON:
             openHelp(nullptr);
+            return true;
+        case IDC_PRESET_BUTTON:
+            storeControls(dialog);
+            runPresetDialog(dialog, pageRecord());
+            loadControls(dialog);
+            return true;
+        case IDC_DEFINE_PATH:
+            storeControls(dialog);
+            runCameraPathDialog(dialog, pageRecord());
+            loadControls(dialog);
             return true;
         case IDC_RANDOM_POSITION:
         case IDC_RANDOM_SIZE:

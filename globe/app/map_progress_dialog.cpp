@@ -93,6 +93,17 @@ int runWithProgressDialog(int (*job)(void*), void* argument) {
     return shown == -1 ? state.result.load() : static_cast<int>(shown);
 }
 
+namespace {
+int prepareAllJob(void* argument) {
+    return prepareMapsOnTwoThreads(*static_cast<const RenderContext*>(argument));
+}
+}  // namespace
+
+int prepareMapsWithProgressDialog(const RenderContext& context) {
+    if (!packagesNeedUnpacking(context)) return prepareMaps(context, extractWithProgressDialog, nullptr);
+    return runWithProgressDialog(prepareAllJob, const_cast<RenderContext*>(&context));
+}
+
 int extractWithProgressDialog(const RenderContext& context, const char* name, void*) {
     ExtractionArgument argument{context, name};
     return runWithProgressDialog(extractJob, &argument);

@@ -12,3 +12,9 @@ int runWithProgressDialog(int (*job)(void* argument), void* argument);
 
 // The runner the map preparation uses on Windows.
 int extractWithProgressDialog(const RenderContext& context, const char* name, void* runnerData);
+
+// The whole preparation of the maps: when packages need unpacking, all of
+// it on one thread behind one progress dialog (a dialog per package costs a
+// window's creation and teardown each time); otherwise on this thread, with
+// no dialog. 0 or a PreparationResult.
+int prepareMapsWithProgressDialog(const RenderContext& context);

@@ -7,6 +7,7 @@
 
 #include "common/program_support.h"
 #include "globe/app/app_state.h"
+#include "globe/app/cloud_wiring.h"
 #include "globe/app/command_line.h"
 #include "globe/app/desktop_outputs.h"
 #include "globe/app/main_dialog.h"
@@ -78,7 +79,7 @@ void runMessageLoop() {
 // dialog; 0 or the code shown with string 13.
 int prepareMapFiles() {
     RenderContext context{programSupport.programDir, platform::currentTime(), app.options, nullptr};
-    return prepareMaps(context, extractWithProgressDialog, nullptr);
+    return prepareMapsWithProgressDialog(context);
 }
 
 void shutDown() {
@@ -132,6 +133,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
                      GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), &app.outputWidth, &app.outputHeight);
     // The tray icon and the dialog's window icon show the renders' progress.
     connectRenderJobs(&trayProgressSink);
+    connectCloudUpdate();
 
     app.startupError = writeStartImageIfNeeded();
     if (app.startupError == 0) {
@@ -147,6 +149,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
             recordRunningInstance(kOrbiscapeInstance, dialog);
             // Both outputs are wanted; the main dialog's timer starts them.
             queueRenderJobs(2);
+            startFirstCloudUpdate();
             runMessageLoop();
         }
     }

@@ -2,12 +2,18 @@
 
 #include "common/program_support.h"
 #include "globe/app/app_state.h"
-#include "globe/app/dialog_controls.h"
 #include "globe/app/main_dialog.h"
+#include "globe/controls/dialog_controls.h"
 #include "globe/render/render_jobs.h"
+#include "globe/views/camera_path_dialog.h"
 #include "platform/clock.h"
 
 namespace {
+
+// The main dialog's previews, or the camera path dialog's map while it is open.
+ImageView* viewOfJob(RenderJob job) {
+    return job == JOB_CAMERA_IMAGE ? cameraPathMap() : previewView(job);
+}
 
 int pageBeingEdited() {
     return currentPage;
@@ -16,7 +22,7 @@ int pageBeingEdited() {
 // Called on render threads: the views' sizes are single words, and a load
 // only replaces the image under the view's lock and posts to the view.
 void previewImageSize(RenderJob job, std::int32_t* width, std::int32_t* height) {
-    ImageView* view = previewView(job);
+    ImageView* view = viewOfJob(job);
     if (!view || !view->window()) return;
     if (view->displayedWidth() > 0 && view->displayedHeight() > 0) {
         *width = view->displayedWidth();
@@ -25,7 +31,7 @@ void previewImageSize(RenderJob job, std::int32_t* width, std::int32_t* height) 
 }
 
 int loadPreviewImage(RenderJob job, const char* path) {
-    ImageView* view = previewView(job);
+    ImageView* view = viewOfJob(job);
     if (!view || !view->window()) return 0;
     return view->loadImageFile(path);
 }

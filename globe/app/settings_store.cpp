@@ -8,10 +8,12 @@
 #include "common/registry.h"
 #include "common/win32_handles.h"
 #include "globe/app/app_state.h"
-#include "globe/app/dialog_arithmetic.h"
 #include "globe/app/main_dialog.h"
+#include "globe/controls/dialog_arithmetic.h"
 #include "globe/engine/view_record_check.h"
 #include "globe/engine/view_settings.h"
+#include "globe/views/camera_path_file.h"
+#include "globe/views/preset_file.h"
 
 namespace {
 const char* const kRecordValues[OUTPUT_COUNT] = {"Options0", "Options1"};
@@ -31,6 +33,9 @@ int loadSettings() {
     app.options = ProgramOptions{};
     currentPage = OUTPUT_WALLPAPER;
     app.mapPreviewSettings = defaultMapPreviewSettings();
+    // At every start, so that the built-in files are always there as shipped.
+    writeBuiltInPresets(programSupport.programDir);
+    writeBuiltInCameraPaths(programSupport.programDir);
 
     ScopedRegKey key;
     if (!registry::openKeyForReading(kSettingsKey, key.receive())) return kErrorSettingsKey;

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "globe/app/app_state.h"
-#include "globe/app/dialog_arithmetic.h"
+#include "globe/controls/dialog_arithmetic.h"
 #include "resources/orbiscape_resource.h"
 
 ShellNotifyCall trayShellCall = Shell_NotifyIconA;

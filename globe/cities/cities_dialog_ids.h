@@ -2,7 +2,7 @@
 // The cities dialog's template and controls; the resource script includes
 // this file too, so it holds plain definitions only.
 
-#define IDD_CITIES 510
+#define IDD_CITIES 511
 
 #define IDC_CITY_ADD 1007
 #define IDC_CITY_REMOVE 1008

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "globe/clouds/cloud_transform.h"
 #include "globe/clouds/status_line.h"
@@ -34,6 +35,10 @@ double peekRandom() {
 }
 
 std::int32_t wrapColumn(std::int64_t column, std::int32_t width) {
+    // Neighbours lie at most two columns outside: no 64-bit division, which
+    // a 32-bit build makes a library call, for nearly every one.
+    if (column >= 0 && column < width) return static_cast<std::int32_t>(column);
+    if (column < 0 && column >= -static_cast<std::int64_t>(width)) return static_cast<std::int32_t>(column + width);
     std::int64_t m = column % width;
     return static_cast<std::int32_t>(m < 0 ? m + width : m);
 }
@@ -115,6 +120,7 @@ int generate(const std::string& folder, int N, BufferedFile& source, BufferedFil
 
     std::int32_t prev = 0;
     const double inverseScale = 1 / scale;
+    std::vector<std::uint8_t> rowBytes(static_cast<std::size_t>(Wo));
     for (std::int32_t row = 0; row < Ho; ++row) {
         if (hasStatusWindow()) reportStatus(nullptr, static_cast<std::int32_t>(std::int64_t{100} * row / Ho));
         const double D =
@@ -149,9 +155,9 @@ int generate(const std::string& folder, int N, BufferedFile& source, BufferedFil
                     if (Nd <= M) sum = sum + (M - Nd) / M * cell[k].density * (1 - sum);
                 }
             }
-            const auto byte = static_cast<std::uint8_t>(sum * sum * 255);
-            temp.writeAt(row * Wo + col, &byte, 1);  // a lost pixel is not worth failing the map for
+            rowBytes[static_cast<std::size_t>(col)] = static_cast<std::uint8_t>(sum * sum * 255);
         }
+        temp.writeThrough(row * Wo, rowBytes.data(), Wo);  // a lost row is not worth failing the map for
     }
 
     MapTrailer out{kCloudMapType, Wo, Ho};

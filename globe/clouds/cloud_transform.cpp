@@ -39,37 +39,36 @@ int writeTrailer(BufferedFile& file, std::int32_t width, std::int32_t height) {
 }
 }  // namespace
 
-int projectMollweide(double lon, double lat, MollweideParams& params, double* x, double* y) {
+MollweideLatitude mollweideLatitude(double lat, MollweideParams& params) {
     if (params.magic != kMollweideReady) {
         if (params.R == 0) params.R = 57.29577951308232;
         params.k1 = params.R * 1.4142135623730951;
         params.k2 = params.k1 * 0.011111111111111112;
         params.magic = kMollweideReady;
     }
-    if (std::fabs(lat) == 90) {
-        *x = 0;
-        *y = lat < 0 ? -std::fabs(params.k1) : std::fabs(params.k1);
-    } else if (lat == 0) {
-        *x = lon * params.k2;
-        *y = 0;
-    } else {
-        // Solve t + sin t = pi sin(lat) by bisection; t is twice the auxiliary angle.
-        double e = kPi * std::sin(lat / kDegreesPerRadian);
-        double t = e, lo = -kPi, hi = kPi;
-        for (int step = 0; step < 100; ++step) {
-            double f = std::sin(t) + (t - e);
-            if (-1e-13 < f && f < 1e-13) break;
-            if (f < 0) {
-                lo = t;
-            } else {
-                hi = t;
-            }
-            t = (hi + lo) * 0.5;
+    if (std::fabs(lat) == 90) return MollweideLatitude{0, lat < 0 ? -std::fabs(params.k1) : std::fabs(params.k1)};
+    if (lat == 0) return MollweideLatitude{params.k2, 0};
+    // Solve t + sin t = pi sin(lat) by bisection; t is twice the auxiliary angle.
+    double e = kPi * std::sin(lat / kDegreesPerRadian);
+    double t = e, lo = -kPi, hi = kPi;
+    for (int step = 0; step < 100; ++step) {
+        double f = std::sin(t) + (t - e);
+        if (-1e-13 < f && f < 1e-13) break;
+        if (f < 0) {
+            lo = t;
+        } else {
+            hi = t;
         }
-        double theta = t * 0.5;
-        *x = std::cos(theta) * params.k2 * lon;
-        *y = std::sin(theta) * params.k1;
+        t = (hi + lo) * 0.5;
     }
+    double theta = t * 0.5;
+    return MollweideLatitude{std::cos(theta) * params.k2, std::sin(theta) * params.k1};
+}
+
+int projectMollweide(double lon, double lat, MollweideParams& params, double* x, double* y) {
+    MollweideLatitude along = mollweideLatitude(lat, params);
+    *x = along.xPerDegree * lon;
+    *y = along.y;
     return 0;
 }
 
@@ -165,11 +164,12 @@ void projectCompositeRow(const platform::IndexedImage& image, const CompositeLay
     const std::int32_t W = layout.W, H = layout.H;
     MollweideParams params{0, layout.R, 0, 0};
     const double lat = (static_cast<double>(j) / (H - 1) * 3.141592653589793 - 1.5707963267948966) * 57.29577951308232;
+    // The bisection depends on the latitude alone: once per row.
+    const MollweideLatitude along = mollweideLatitude(lat, params);
     for (std::int32_t i = 0; i < W; ++i) {
         const double lon =
             (static_cast<double>(i) / (W - 1) * 6.283185307179586 - 3.141592653589793) * 57.29577951308232;
-        double x, y;
-        projectMollweide(lon, lat, params, &x, &y);
+        double x = along.xPerDegree * lon, y = along.y;
         std::int32_t dx, dy;
         int value = -1;
         if (truncatedOffset(x, &dx) && truncatedOffset(y, &dy)) value = image.pixel(layout.cx + dx, layout.cy + dy);

@@ -42,6 +42,15 @@ enum TransformResult : int {
 // growing with lat (positive lat lies below the centre). Returns 0.
 int projectMollweide(double lon, double lat, MollweideParams& params, double* x, double* y);
 
+// What projectMollweide works out from the latitude alone, for a whole row
+// of one latitude: x = xPerDegree * lon, and y. The same doubles as
+// projectMollweide gives.
+struct MollweideLatitude {
+    double xPerDegree;
+    double y;
+};
+MollweideLatitude mollweideLatitude(double lat, MollweideParams& params);
+
 // The whole transformation in the program folder `folder`, reported through
 // the status line; 0 or a TransformResult.
 int transformCloudImage(const std::string& folder);

@@ -109,6 +109,16 @@ int BufferedFile::writeAt(std::int32_t position, const void* source, std::int32_
     return 0;
 }
 
+int BufferedFile::writeThrough(std::int32_t position, const void* source, std::int32_t count) {
+    if (!isOpen() || count < 0 || position < 0) return 1;
+    if (dirty_ && flushWindow() != 0) return 1;
+    // The window may mirror bytes this write replaces.
+    windowStart_ = 0;
+    windowValid_ = 0;
+    if (!platform::seekFile(handle_, position)) return 1;
+    return platform::writeFile(handle_, source, count) == count ? 0 : 2;
+}
+
 int BufferedFile::flushWindow() {
     if (!dirty_) return 0;
     if (!platform::seekFile(handle_, windowStart_)) return 1;

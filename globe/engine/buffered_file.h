@@ -22,6 +22,10 @@ public:
     int readAt(std::int32_t position, void* destination, std::int32_t count);
     // 0; 1 the window cannot be moved to a byte.
     int writeAt(std::int32_t position, const void* source, std::int32_t count);
+    // Writes a long run (rows a writer has assembled) straight to the file
+    // in one call; the window is written back first and forgotten. 0; 1 the
+    // seek failed; 2 not every byte was written.
+    int writeThrough(std::int32_t position, const void* source, std::int32_t count);
     // 0; 1 the seek to the window failed.
     int flushWindow();
     // 0; 1 the seek to the length failed; 2 the end of file cannot be set.

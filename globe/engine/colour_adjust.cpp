@@ -24,6 +24,21 @@ int adjustColor(int* red, int* green, int* blue, int colour, int contrast, int b
     return luminance;
 }
 
+ColourAdjustment::ColourAdjustment(int colour, int contrast, int brightness) {
+    // The very expressions of adjustColor, so that every double is the same.
+    saturation_ = colour < 0 ? 1.0 + colour / 100.0 : 1.0 + 2.0 * colour / 100.0;
+    saturationRest_ = 1.0 - saturation_;
+    contrast_ = 1.0 + contrast / 100.0;
+    contrastOffset_ = (1.0 - contrast_) * 80.0;
+    gamma_ = brightness > 0;
+    exponent_ = (100.0 - brightness) / 100.0;
+    scale_ = 1.0 + brightness / 100.0;
+    if (gamma_)
+        for (int v = 0; v < 256; ++v)
+            curve_[v] =
+                static_cast<std::uint8_t>(std::clamp(static_cast<int>(std::pow(v / 255.0, exponent_) * 255.0), 0, 255));
+}
+
 namespace {
 
 struct RampPoint {

@@ -2,7 +2,9 @@
 // The colour adjustments of the day and night views and the colours of the
 // night lights.
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 // Saturation around the grey value, contrast around the level 80 and
@@ -11,6 +13,46 @@
 // clamped to 0..255. Returns the luminance (2r + 5g + b)/8 of the values
 // given.
 int adjustColor(int* red, int* green, int* blue, int colour, int contrast, int brightness);
+
+// adjustColor with its three settings worked out once per frame and the
+// brightness curve tabled for the values 0..255: the same integers for every
+// input, at a fraction of the cost per pixel.
+class ColourAdjustment {
+public:
+    ColourAdjustment(int colour, int contrast, int brightness);
+    int apply(int* red, int* green, int* blue) const;
+
+private:
+    int brighten(int value) const;
+
+    double saturation_;
+    double saturationRest_;  // 1 - saturation
+    double contrast_;
+    double contrastOffset_;  // (1 - contrast) * 80
+    bool gamma_;             // brightness above 0: a gamma curve, else a scale
+    double exponent_;
+    double scale_;
+    std::array<std::uint8_t, 256> curve_{};  // gamma and clamp of 0..255
+};
+
+// Inline: the composer calls these twice for most pixels of a frame.
+inline int ColourAdjustment::brighten(int v) const {
+    if (!gamma_) return std::clamp(static_cast<int>(v * scale_), 0, 255);
+    if (v < 0) return 0;
+    if (v < 256) return curve_[v];
+    return std::clamp(static_cast<int>(std::pow(v / 255.0, exponent_) * 255.0), 0, 255);
+}
+
+inline int ColourAdjustment::apply(int* red, int* green, int* blue) const {
+    int luminance = (2 * *red + 5 * *green + *blue) / 8;
+    int r = static_cast<int>(*red * saturation_ + saturationRest_ * luminance);
+    int g = static_cast<int>(*green * saturation_ + saturationRest_ * luminance);
+    int b = static_cast<int>(*blue * saturation_ + saturationRest_ * luminance);
+    *red = brighten(static_cast<int>(r * contrast_ + contrastOffset_));
+    *green = brighten(static_cast<int>(g * contrast_ + contrastOffset_));
+    *blue = brighten(static_cast<int>(b * contrast_ + contrastOffset_));
+    return luminance;
+}
 
 struct RampColour {
     std::uint8_t red;

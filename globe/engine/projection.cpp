@@ -29,19 +29,13 @@ double angleAroundAxis(double y, double x) {
 }
 
 bool flatPixelToMap(const PixelProjection& p, std::int32_t x, std::int32_t y, PixelOnMap& result) {
-    const PixelRect& screen = p.screenRect;
-    const PixelRect& map = p.mapRect;
-    double fractionX = (double(x) - screen.left) / (double(screen.right) - screen.left + 1);
-    double fractionY = (double(y) - screen.top) / (double(screen.bottom) - screen.top + 1);
-    std::int32_t mapX = truncateToInt(fractionX * (double(map.right) - map.left + 1) + map.left);
-    std::int32_t mapY = truncateToInt(fractionY * (double(map.bottom) - map.top + 1) + map.top);
-    if (mapY < 0 || mapY >= p.mapHeight) return false;
-    mapX = wrapColumn(mapX, p.mapWidth);
-    result.mapX = mapX;
-    result.mapY = mapY;
-    MapAngles angles = anglesOfMapPixel(mapX, mapY, p.mapWidth, p.mapHeight);
-    result.longitude = angles.longitude;
-    result.latitude = angles.latitude;
+    FlatAxis row = flatRowOnMap(p, y);
+    if (!row.onMap) return false;
+    FlatAxis column = flatColumnOnMap(p, x);
+    result.mapX = column.mapIndex;
+    result.mapY = row.mapIndex;
+    result.longitude = column.angle;
+    result.latitude = row.angle;
     result.rim = 0;
     return true;
 }
@@ -89,6 +83,25 @@ MapAngles mapToAngles(std::int32_t x, std::int32_t y, const ViewSettings& settin
 MapPixel anglesToMap(double longitude, double latitude, const ViewSettings& settings) {
     return MapPixel{truncateToInt((longitude + kPi) * settings.mapWidth / (2 * kPi)),
                     truncateToInt((kPi / 2 - latitude) * settings.mapHeight / kPi)};
+}
+
+FlatAxis flatColumnOnMap(const PixelProjection& p, std::int32_t x) {
+    const PixelRect& screen = p.screenRect;
+    const PixelRect& map = p.mapRect;
+    double fractionX = (double(x) - screen.left) / (double(screen.right) - screen.left + 1);
+    std::int32_t mapX = truncateToInt(fractionX * (double(map.right) - map.left + 1) + map.left);
+    mapX = wrapColumn(mapX, p.mapWidth);
+    return FlatAxis{x >= p.clipRect.left && x <= p.clipRect.right, mapX,
+                    anglesOfMapPixel(mapX, 0, p.mapWidth, p.mapHeight).longitude};
+}
+
+FlatAxis flatRowOnMap(const PixelProjection& p, std::int32_t y) {
+    const PixelRect& screen = p.screenRect;
+    const PixelRect& map = p.mapRect;
+    double fractionY = (double(y) - screen.top) / (double(screen.bottom) - screen.top + 1);
+    std::int32_t mapY = truncateToInt(fractionY * (double(map.bottom) - map.top + 1) + map.top);
+    bool onMap = y >= p.clipRect.top && y <= p.clipRect.bottom && mapY >= 0 && mapY < p.mapHeight;
+    return FlatAxis{onMap, mapY, anglesOfMapPixel(0, mapY, p.mapWidth, p.mapHeight).latitude};
 }
 
 PixelProjection preparePixelProjection(const ViewSettings& settings) {

@@ -57,6 +57,18 @@ struct PixelProjection {
 
 PixelProjection preparePixelProjection(const ViewSettings& settings);
 
+// A flat map's pixel is its column's map column and longitude together with
+// its row's map row and latitude: the pixel loop works them out once per
+// column and once per row. pixelToMap of a flat map is true exactly when
+// both axes are on the map (a map of positive size).
+struct FlatAxis {
+    bool onMap;  // inside the clip rectangle, and for a row inside the map's rows
+    std::int32_t mapIndex;
+    double angle;  // longitude of a column, latitude of a row (radians)
+};
+FlatAxis flatColumnOnMap(const PixelProjection& projection, std::int32_t x);
+FlatAxis flatRowOnMap(const PixelProjection& projection, std::int32_t y);
+
 // Maps output pixel (x, y) of a record completed by setupView; false when the
 // pixel shows no part of the Earth (then `result` is left alone).
 bool pixelToMap(const PixelProjection& projection, std::int32_t x, std::int32_t y, PixelOnMap& result);

@@ -21,11 +21,3 @@ void buildRandomTable(int swaps) {
         std::swap(randomTable[i], randomTable[j]);
     }
 }
-
-double drawRandom() {
-    std::int32_t at = randomCursor.load(std::memory_order_relaxed);
-    // A racing reader may have left the cursor anywhere; keep the index in range.
-    at = ((at % kRandomTableSize) + kRandomTableSize) % kRandomTableSize;
-    randomCursor.store((at + 1) % kRandomTableSize, std::memory_order_relaxed);
-    return randomTable[at];
-}

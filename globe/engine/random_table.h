@@ -18,4 +18,11 @@ extern std::atomic<std::int32_t> randomCursor;
 void buildRandomTable(int swaps);
 
 // Takes the entry at the cursor and advances the cursor, wrapping at 4096.
-double drawRandom();
+// Inline: the cloud map generator draws once per particle of every pixel.
+inline double drawRandom() {
+    std::int32_t at = randomCursor.load(std::memory_order_relaxed);
+    // A racing reader may have left the cursor anywhere; keep the index in range.
+    at = ((at % kRandomTableSize) + kRandomTableSize) % kRandomTableSize;
+    randomCursor.store((at + 1) % kRandomTableSize, std::memory_order_relaxed);
+    return randomTable[at];
+}

@@ -1,11 +1,13 @@
 #include "globe/render/frame_composer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "base/numeric_limits.h"
 #include "globe/cities/city_overlay.h"
@@ -20,11 +22,13 @@
 #include "globe/render/smoothing.h"
 #include "globe/render/star_field.h"
 #include "platform/file.h"
+#include "platform/mapped_file.h"
 
 namespace {
 
 constexpr std::int32_t kMapWindow = 100;
-constexpr std::int32_t kOutputWindowRows = 10;
+// The header goes through the window, the rows are written through in bands.
+constexpr std::int32_t kOutputWindow = 4096;
 constexpr std::int64_t kCloudPeriodSeconds = 2400000;
 
 // Every value of the pixel pipeline is an integer kept to its low byte.
@@ -47,12 +51,37 @@ bool aborted(const std::atomic<std::int32_t>* abortFlag) {
     return abortFlag && abortFlag->load(std::memory_order_relaxed) != 0;
 }
 
-// Reads at a map pixel's byte position; positions past 32 bits cannot be
-// reached and count as a failed read.
-bool readMapBytes(BufferedFile& file, std::int64_t position, void* destination, std::int32_t count) {
-    if (position < 0 || position > 0x7FFFFFFF - count) return false;
-    return file.readAt(static_cast<std::int32_t>(position), destination, count) == 0;
-}
+// A day, urban or cloud map as the pixel loop reads it: mapped into memory
+// where the system allows, which turns every read into a memory access, or
+// else through a small file window. Either way a position outside the file
+// (or past 32 bits) is a failed read.
+class MapLayer {
+public:
+    bool open(const char* path) {
+        if (mapped_.open(path)) return true;
+        return window_.openFile(path, false, kMapWindow) == 0;
+    }
+    void close() {
+        mapped_.close();
+        window_.closeFile();
+    }
+    // True when the layer is mapped and holds at least `bytes` bytes: reads
+    // below that never fail and several threads may make them at once.
+    bool coversMapped(std::int64_t bytes) const { return mapped_.isOpen() && mapped_.size() >= bytes; }
+    bool read(std::int64_t position, std::uint8_t* destination, std::int32_t count) {
+        if (position < 0 || position > 0x7FFFFFFF - count) return false;
+        if (mapped_.isOpen()) {
+            if (position > mapped_.size() - count) return false;
+            std::memcpy(destination, mapped_.data() + position, static_cast<size_t>(count));
+            return true;
+        }
+        return window_.readAt(static_cast<std::int32_t>(position), destination, count) == 0;
+    }
+
+private:
+    platform::MappedFile mapped_;
+    BufferedFile window_;
+};
 
 // Everything the per-pixel work needs that stays fixed during the frame.
 struct FrameSetup {
@@ -68,7 +97,18 @@ struct FrameSetup {
     std::int32_t drift;
     bool urbanOpen;
     bool cloudOpen;
+    // How far a cloud density 1..255 whitens the ground (0 for none).
+    std::array<double, 256> cloudAlpha;
+    ColourAdjustment dayAdjustment{0, 0, 0};
+    ColourAdjustment nightAdjustment{0, 0, 0};
 };
+
+void buildCloudAlpha(const ViewSettings& r, FrameSetup& frame) {
+    frame.cloudAlpha[0] = 0.0;
+    int d = r.cloudDensity;
+    double gamma = d > 0 ? 1.0 / (1.0 + 0.05 * d) : 100.0 / (d + 100.001);
+    for (int c = 1; c < 256; ++c) frame.cloudAlpha[c] = std::pow(c / 255.0, gamma) * r.cloudOpacity / 100.0;
+}
 
 // The values of the last pixel, which a failed map read keeps, and the sun
 // terms of the last latitude, which every pixel of a flat-map row shares.
@@ -103,20 +143,20 @@ void latitudeTerms(const ViewSettings& r, double latitude, PixelState& state) {
     state.dayEdge = std::cos((1.0 - 3.0 * width) * kBandCentre);
 }
 
-void earthPixel(const FrameSetup& frame, const PixelOnMap& at, BufferedFile& dayMap, BufferedFile& urbanMap,
-                BufferedFile& cloudMap, PixelState& state, std::uint8_t* out) {
-    const ViewSettings& r = *frame.record;
-    std::int64_t e = static_cast<std::int64_t>(at.mapY) * frame.mapWidth + at.mapX;
+// Reads the map bytes of map pixel e (the cloud byte at cloudE, which the
+// drift moves); a byte that cannot be read keeps the last pixel's value.
+void readMapPixel(const FrameSetup& frame, std::int64_t e, std::int64_t cloudE, MapLayer& dayMap, MapLayer& urbanMap,
+                  MapLayer& cloudMap, PixelState& state) {
     std::uint8_t bytes[3];
-    if (readMapBytes(dayMap, 3 * e, bytes, 3)) std::memcpy(state.day, bytes, 3);
-    if (frame.urbanOpen) readMapBytes(urbanMap, e, &state.urban, 1);
-    if (frame.cloudOpen) {
-        std::int64_t position = e;
-        if (frame.drift != 0)
-            position = static_cast<std::int64_t>(at.mapY) * frame.mapWidth +
-                       (std::int64_t{at.mapX} + frame.drift) % frame.mapWidth;
-        readMapBytes(cloudMap, position, &state.cloud, 1);
-    }
+    if (dayMap.read(3 * e, bytes, 3)) std::memcpy(state.day, bytes, 3);
+    if (frame.urbanOpen) urbanMap.read(e, &state.urban, 1);
+    if (frame.cloudOpen) cloudMap.read(cloudE, &state.cloud, 1);
+}
+
+// The colour of an Earth pixel from its map bytes (in `state`), the sine of
+// the Sun's elevation there and the latitude terms of `state`.
+void shadeEarthPixel(const FrameSetup& frame, const PixelState& state, double s, double rim, std::uint8_t* out) {
+    const ViewSettings& r = *frame.record;
     int b0 = state.day[0];
     int g0 = state.day[1];
     int r0 = state.day[2];
@@ -125,18 +165,13 @@ void earthPixel(const FrameSetup& frame, const PixelOnMap& at, BufferedFile& day
 
     double alpha = 0.0;
     if (c > 0) {
-        int d = r.cloudDensity;
-        double gamma = d > 0 ? 1.0 / (1.0 + 0.05 * d) : 100.0 / (d + 100.001);
-        alpha = std::pow(c / 255.0, gamma) * r.cloudOpacity / 100.0;
+        alpha = frame.cloudAlpha[c];
         b0 = lowByte(b0 + (255 - b0) * alpha);
         g0 = lowByte(g0 + (255 - g0) * alpha);
         r0 = lowByte(r0 + (255 - r0) * alpha);
     }
     double clearSky = frame.cloudOpen ? 1.0 - alpha : 1.0;
 
-    latitudeTerms(r, at.latitude, state);
-    double s = state.sinLatitude * frame.sunSinLatitude +
-               state.cosLatitude * frame.sunCosLatitude * std::cos(at.longitude - frame.sunLongitude);
     double f;
     if (r.dayView && r.nightView)
         f = s <= state.nightEdge ? 0.0
@@ -153,7 +188,7 @@ void earthPixel(const FrameSetup& frame, const PixelOnMap& at, BufferedFile& day
     int dr = 0, dg = 0, db = 0;
     if (f > 0.0) {
         dr = r0, dg = g0, db = b0;
-        int l0 = adjustColor(&dr, &dg, &db, r.dayColour, r.dayContrast, r.dayBrightness);
+        int l0 = frame.dayAdjustment.apply(&dr, &dg, &db);
         if (u != 0 && r.urbanAreas != 0) {
             double w = u * r.urbanAreas / (255.0 * 100.0) * clearSky;
             dr = lowByte(dr + (l0 - dr) * w);
@@ -175,7 +210,7 @@ void earthPixel(const FrameSetup& frame, const PixelOnMap& at, BufferedFile& day
         nr = lowByte(r0 + q * (y * frame.night.red - r0));
         ng = lowByte(g0 + q * (y * frame.night.green - g0));
         nb = lowByte(b0 + q * (y * frame.night.blue - b0));
-        adjustColor(&nr, &ng, &nb, r.nightSaturation, r.nightContrast, r.nightBrightness);
+        frame.nightAdjustment.apply(&nr, &ng, &nb);
         if (s3 < 0.0 && r.sunlightEffect > 0) {
             double k = 1.0 + r.sunlightEffect * s3 / 100.0;
             nr = lowByte(nr * k);
@@ -197,8 +232,8 @@ void earthPixel(const FrameSetup& frame, const PixelOnMap& at, BufferedFile& day
     int green = lowByte(ng + eased * (dg - ng));
     int blue = lowByte(nb + eased * (db - nb));
 
-    if (at.rim > 0.98 && at.rim <= 1.0) {
-        double t = std::pow(50.0 * (at.rim - 0.98), 5);
+    if (rim > 0.98 && rim <= 1.0) {
+        double t = std::pow(50.0 * (rim - 0.98), 5);
         red = lowByte(red + (frame.background.red - red) * t);
         green = lowByte(green + (frame.background.green - green) * t);
         blue = lowByte(blue + (frame.background.blue - blue) * t);
@@ -224,10 +259,175 @@ void backgroundPixel(const FrameSetup& frame, const StarField& stars, std::int32
     out[2] = static_cast<std::uint8_t>(colour.red);
 }
 
+// Where a row's background pixels go: painted at once, or, while helper
+// threads compose rows and the star field must advance row by row on one
+// thread, only marked for the stars to be painted afterwards.
+struct Background {
+    const StarField& stars;
+    std::uint8_t* starMask;  // one byte a pixel of the row, or nullptr
+    void paint(const FrameSetup& frame, std::int32_t x, std::int32_t y, std::uint8_t* out) const {
+        if (starMask) {
+            starMask[x] = 1;
+            return;
+        }
+        backgroundPixel(frame, stars, x, y, out);
+    }
+};
+
+// The map column, cloud column and Sun term of each output column of a flat
+// map: the longitude, and so the hour angle to the Sun, changes only along a
+// row.
+struct FlatColumn {
+    bool onMap;
+    std::int32_t mapX;
+    std::int32_t cloudX;
+    double cosHourAngle;
+};
+
+struct PixelSource {
+    const FrameSetup& frame;
+    MapLayer& dayMap;
+    MapLayer& urbanMap;
+    MapLayer& cloudMap;
+};
+
+// One output row into `out` (3 bytes a pixel), left to right; false as soon
+// as the abort flag is set after a pixel.
+bool composeFlatRow(const PixelSource& source, const PixelProjection& projection,
+                    const std::vector<FlatColumn>& columns, const Background& background, std::int32_t y,
+                    PixelState& state, std::uint8_t* out, const std::atomic<std::int32_t>* abortFlag) {
+    const FrameSetup& frame = source.frame;
+    FlatAxis row = flatRowOnMap(projection, y);
+    double sinTerm = 0, cosTerm = 0;
+    std::int64_t rowStart = 0;
+    if (row.onMap) {
+        latitudeTerms(*frame.record, row.angle, state);
+        sinTerm = state.sinLatitude * frame.sunSinLatitude;
+        cosTerm = state.cosLatitude * frame.sunCosLatitude;
+        rowStart = static_cast<std::int64_t>(row.mapIndex) * frame.mapWidth;
+    }
+    const std::int32_t width = static_cast<std::int32_t>(columns.size());
+    for (std::int32_t x = 0; x < width; ++x, out += 3) {
+        const FlatColumn& column = columns[x];
+        if (row.onMap && column.onMap) {
+            readMapPixel(frame, rowStart + column.mapX, rowStart + column.cloudX, source.dayMap, source.urbanMap,
+                         source.cloudMap, state);
+            shadeEarthPixel(frame, state, sinTerm + cosTerm * column.cosHourAngle, 0.0, out);
+        } else {
+            background.paint(frame, x, y, out);
+        }
+        if (aborted(abortFlag)) return false;
+    }
+    return true;
+}
+
+bool composeGlobeRow(const PixelSource& source, const PixelProjection& projection, std::int32_t width,
+                     const Background& background, std::int32_t y, PixelState& state, std::uint8_t* out,
+                     const std::atomic<std::int32_t>* abortFlag) {
+    const FrameSetup& frame = source.frame;
+    for (std::int32_t x = 0; x < width; ++x, out += 3) {
+        PixelOnMap at;
+        if (pixelToMap(projection, x, y, at)) {
+            std::int64_t e = static_cast<std::int64_t>(at.mapY) * frame.mapWidth + at.mapX;
+            std::int64_t cloudE = e;
+            if (frame.drift != 0)
+                cloudE = static_cast<std::int64_t>(at.mapY) * frame.mapWidth +
+                         (std::int64_t{at.mapX} + frame.drift) % frame.mapWidth;
+            readMapPixel(frame, e, cloudE, source.dayMap, source.urbanMap, source.cloudMap, state);
+            latitudeTerms(*frame.record, at.latitude, state);
+            double s = state.sinLatitude * frame.sunSinLatitude +
+                       state.cosLatitude * frame.sunCosLatitude * std::cos(at.longitude - frame.sunLongitude);
+            shadeEarthPixel(frame, state, s, at.rim, out);
+        } else {
+            background.paint(frame, x, y, out);
+        }
+        if (aborted(abortFlag)) return false;
+    }
+    return true;
+}
+
+std::vector<FlatColumn> flatColumns(const FrameSetup& frame, const PixelProjection& projection, std::int32_t width) {
+    std::vector<FlatColumn> columns(static_cast<size_t>(width));
+    for (std::int32_t x = 0; x < width; ++x) {
+        FlatAxis axis = flatColumnOnMap(projection, x);
+        FlatColumn& column = columns[x];
+        column.onMap = axis.onMap;
+        column.mapX = axis.mapIndex;
+        column.cloudX = axis.mapIndex;
+        if (frame.drift != 0)
+            column.cloudX = static_cast<std::int32_t>((std::int64_t{axis.mapIndex} + frame.drift) % frame.mapWidth);
+        column.cosHourAngle = std::cos(axis.angle - frame.sunLongitude);
+    }
+    return columns;
+}
+
+// Rows are composed top first into a band of whole stored rows (bottom row
+// first, as the file keeps them), and each band goes to the file in one write.
+constexpr std::int32_t kBandBytes = 1 << 20;
+
+// What every thread composing a frame shares; each takes every threads-th
+// row of the band, so that the globe's costly rows spread evenly.
+struct RowComposer {
+    const PixelSource& source;
+    const PixelProjection& projection;
+    const std::vector<FlatColumn>& columns;  // empty for a globe
+    const StarField& stars;
+    const std::atomic<std::int32_t>* abortFlag;
+    std::int32_t width;
+    std::int32_t rowSize;
+    int threads;
+    bool deferStars;  // several threads: background pixels are marked, the stars come later
+    // The band being composed.
+    std::uint8_t* band;
+    std::uint8_t* starMask;
+    std::int32_t bandTop;
+    std::int32_t rows;
+
+    std::uint8_t* rowOut(std::int32_t i) const { return band + static_cast<size_t>(rows - 1 - i) * rowSize; }
+
+    // False when the abort flag stopped it.
+    bool composeRow(std::int32_t i, PixelState& state) const {
+        Background background{stars, deferStars ? starMask + static_cast<size_t>(i) * width : nullptr};
+        std::int32_t y = bandTop + i;
+        return columns.empty()
+                   ? composeGlobeRow(source, projection, width, background, y, state, rowOut(i), abortFlag)
+                   : composeFlatRow(source, projection, columns, background, y, state, rowOut(i), abortFlag);
+    }
+    void composeShare(int share) const {
+        PixelState state;
+        for (std::int32_t i = share; i < rows; i += threads)
+            if (!composeRow(i, state)) return;
+    }
+};
+
+struct HelperShare {
+    const RowComposer* composer;
+    int share;
+};
+
+void composeHelperShare(void* argument) {
+    const HelperShare* helper = static_cast<const HelperShare*>(argument);
+    helper->composer->composeShare(helper->share);
+}
+
+// Composes the band on `threads` threads (this one among them); a helper
+// that cannot be started leaves its rows to this thread.
+void composeBandTogether(const RowComposer& composer, platform::ThreadPriority priority) {
+    std::vector<platform::Thread> helpers(static_cast<size_t>(composer.threads - 1));
+    std::vector<HelperShare> shares(helpers.size());
+    std::vector<int> ownShares{0};
+    for (size_t h = 0; h < helpers.size(); ++h) {
+        shares[h] = HelperShare{&composer, static_cast<int>(h + 1)};
+        if (!helpers[h].start(composeHelperShare, &shares[h], priority)) ownShares.push_back(static_cast<int>(h + 1));
+    }
+    for (int share : ownShares) composer.composeShare(share);
+    for (platform::Thread& helper : helpers) helper.join();
+}
+
 // The BMP header and every row into the open output file, top row last in
 // the file; stops, leaving the file as it is, as soon as the abort flag is set.
-int composeRows(const FrameSetup& frame, BufferedFile& output, BufferedFile& dayMap, BufferedFile& urbanMap,
-                BufferedFile& cloudMap, StarField& stars, const std::atomic<std::int32_t>* abortFlag) {
+int composeRows(const FrameSetup& frame, BufferedFile& output, const PixelSource& source, StarField& stars, int threads,
+                platform::ThreadPriority priority, const std::atomic<std::int32_t>* abortFlag) {
     const ViewSettings& r = *frame.record;
     const std::int32_t width = r.outputWidth;
     const std::int32_t height = r.outputHeight;
@@ -236,24 +436,51 @@ int composeRows(const FrameSetup& frame, BufferedFile& output, BufferedFile& day
     const std::int32_t rowSize = bmpRowSize(width);
     const std::int64_t progressRows = r.antiAliasing ? 2LL * height : height;
     PixelProjection projection = preparePixelProjection(r);
-    PixelState state;
-    const std::uint8_t padding[3] = {0, 0, 0};
+    const bool flat = !projection.globe && projection.mapWidth > 0 && projection.mapHeight > 0;
+    std::vector<FlatColumn> columns;
+    if (flat) columns = flatColumns(frame, projection, width);
 
-    for (std::int32_t y = 0; y < height; ++y) {
-        stars.advanceToRow(y);
-        reportRenderProgress(frame.rowProgress, static_cast<int>(100LL * y / progressRows));
-        std::int32_t rowStart = kBmpHeaderSize + (height - 1 - y) * rowSize;
-        for (std::int32_t x = 0; x < width; ++x) {
-            std::uint8_t pixel[3];
-            PixelOnMap at;
-            if (pixelToMap(projection, x, y, at))
-                earthPixel(frame, at, dayMap, urbanMap, cloudMap, state, pixel);
-            else
-                backgroundPixel(frame, stars, x, y, pixel);
-            output.writeAt(rowStart + 3 * x, pixel, 3);
+    const std::int32_t bandRows = std::clamp(kBandBytes / rowSize, 1, height);
+    threads = std::clamp(threads, 1, bandRows);
+    std::vector<std::uint8_t> band(static_cast<size_t>(bandRows) * rowSize, 0);
+    std::vector<std::uint8_t> starMask;
+    const bool deferStars = threads > 1 && stars.active();
+    if (deferStars) starMask.resize(static_cast<size_t>(bandRows) * width);
+    RowComposer composer{source,  projection, columns,     stars,           abortFlag, width, rowSize,
+                         threads, deferStars, band.data(), starMask.data(), 0,         0};
+    PixelState state;
+    for (std::int32_t bandTop = 0; bandTop < height; bandTop += bandRows) {
+        composer.bandTop = bandTop;
+        composer.rows = std::min(bandRows, height - bandTop);
+        if (threads == 1) {
+            for (std::int32_t i = 0; i < composer.rows; ++i) {
+                stars.advanceToRow(bandTop + i);
+                reportRenderProgress(frame.rowProgress, static_cast<int>(100LL * (bandTop + i) / progressRows));
+                if (!composer.composeRow(i, state)) return FRAME_OK;
+            }
+        } else {
+            std::fill(starMask.begin(), starMask.end(), std::uint8_t{0});
+            reportRenderProgress(frame.rowProgress, static_cast<int>(100LL * bandTop / progressRows));
+            composeBandTogether(composer, priority);
             if (aborted(abortFlag)) return FRAME_OK;
+            // The star field walks down the rows on this thread alone: its
+            // random draws come out in the same order as on one thread.
+            for (std::int32_t i = 0; i < composer.rows; ++i) {
+                const std::int32_t y = bandTop + i;
+                stars.advanceToRow(y);
+                if (i > 0) reportRenderProgress(frame.rowProgress, static_cast<int>(100LL * y / progressRows));
+                if (!deferStars) continue;
+                const std::uint8_t* marks = starMask.data() + static_cast<size_t>(i) * width;
+                std::uint8_t* out = composer.rowOut(i);
+                for (std::int32_t x = 0; x < width; ++x)
+                    if (marks[x]) backgroundPixel(frame, stars, x, y, out + 3 * x);
+                if (aborted(abortFlag)) return FRAME_OK;
+            }
         }
-        if (rowSize > 3 * width) output.writeAt(rowStart + 3 * width, padding, rowSize - 3 * width);
+        const std::int32_t bandBottom = bandTop + composer.rows - 1;
+        if (output.writeThrough(kBmpHeaderSize + (height - 1 - bandBottom) * rowSize, band.data(),
+                                composer.rows * rowSize) != 0)
+            return FRAME_CREATE;
     }
     return FRAME_OK;
 }
@@ -296,6 +523,9 @@ int renderFrame(const RenderContext& context, const char* targetPath, const View
     frame.sunCosLatitude = std::cos(sun.latitude);
     frame.sunLongitude = sun.longitude;
     buildEaseTable(frame.ease);
+    buildCloudAlpha(record, frame);
+    frame.dayAdjustment = ColourAdjustment(record.dayColour, record.dayContrast, record.dayBrightness);
+    frame.nightAdjustment = ColourAdjustment(record.nightSaturation, record.nightContrast, record.nightBrightness);
     frame.night = fromColourRef(record.nightColour);
     frame.background = fromColourRef(record.backgroundColour);
     frame.mapWidth = record.mapWidth;
@@ -303,7 +533,8 @@ int renderFrame(const RenderContext& context, const char* targetPath, const View
     char temporary[kPathCapacity];
     temporaryFramePath(targetPath, temporary, sizeof temporary);
 
-    BufferedFile dayMap, urbanMap, cloudMap, output;
+    MapLayer dayMap, urbanMap, cloudMap;
+    BufferedFile output;
     StarField stars;
     int result = FRAME_OK;
     char dayName[sizeof record.mapName + 1] = {};
@@ -311,32 +542,37 @@ int renderFrame(const RenderContext& context, const char* targetPath, const View
     std::string dayPath = mapFilePath(context.programFolder, dayName);
     // Only a plain name of a map in the program folder is ever opened.
     if (!isPlainMapName(record.mapName, sizeof record.mapName) || record.mapWidth <= 0 || record.mapHeight <= 0 ||
-        dayMap.openFile(dayPath.c_str(), false, kMapWindow) != 0) {
+        !dayMap.open(dayPath.c_str())) {
         result = FRAME_DAY_MAP;
     } else {
         char layerPath[kPathCapacity];
         withMapTheme(dayPath.c_str(), "Urban", layerPath, sizeof layerPath);
         // A layer map cut short or damaged is left out, as a missing one is.
-        frame.urbanOpen =
-            layerPath[0] && isCompleteMapFile(layerPath) && urbanMap.openFile(layerPath, false, kMapWindow) == 0;
+        frame.urbanOpen = layerPath[0] && isCompleteMapFile(layerPath) && urbanMap.open(layerPath);
         if (record.clouds) {
             withMapTheme(dayPath.c_str(), "Clouds", layerPath, sizeof layerPath);
-            frame.cloudOpen =
-                layerPath[0] && isCompleteMapFile(layerPath) && cloudMap.openFile(layerPath, false, kMapWindow) == 0;
+            frame.cloudOpen = layerPath[0] && isCompleteMapFile(layerPath) && cloudMap.open(layerPath);
         }
         if (frame.cloudOpen && context.options.cloudsMode == 0) frame.drift = cloudDrift(context.now, record.mapWidth);
         if (record.background && record.starBrightness && record.starDensity)
             stars.setUp(record.outputWidth, record.starDensity, record.starBrightness);
 
-        if (!temporary[0] || !reasonableOutput(record) ||
-            output.openFile(temporary, true, kOutputWindowRows * bmpRowSize(record.outputWidth)) != 0) {
+        if (!temporary[0] || !reasonableOutput(record) || output.openFile(temporary, true, kOutputWindow) != 0) {
             result = FRAME_CREATE;
         } else {
-            result = composeRows(frame, output, dayMap, urbanMap, cloudMap, stars, abortFlag);
+            PixelSource source{frame, dayMap, urbanMap, cloudMap};
+            // A map shorter than the record says repeats the last byte read
+            // for every byte missing, which only one thread walking the rows
+            // in order reproduces; so do maps read through a file window.
+            std::int64_t pixels = static_cast<std::int64_t>(record.mapWidth) * record.mapHeight;
+            bool wholeMaps = dayMap.coversMapped(3 * pixels) && (!frame.urbanOpen || urbanMap.coversMapped(pixels)) &&
+                             (!frame.cloudOpen || cloudMap.coversMapped(pixels));
+            int threads = wholeMaps ? context.threads : 1;
+            result = composeRows(frame, output, source, stars, threads, context.priority, abortFlag);
             if (result == FRAME_OK)
                 output.truncateAt(kBmpHeaderSize + record.outputHeight * bmpRowSize(record.outputWidth));
         }
-        dayMap.closeFile();
+        dayMap.close();
         output.closeFile();
 
         // An aborted frame is never copied, so it is not finished either.
@@ -350,8 +586,8 @@ int renderFrame(const RenderContext& context, const char* targetPath, const View
 
     stars.release();
     reportRenderProgress(context.progress, 100);
-    urbanMap.closeFile();
-    cloudMap.closeFile();
+    urbanMap.close();
+    cloudMap.close();
     if (result == FRAME_OK && !aborted(abortFlag)) {
         if (!platform::copyFile(temporary, targetPath)) return FRAME_REPLACE;
         platform::deleteFile(temporary);

@@ -1,7 +1,8 @@
 #pragma once
 // One picture of the Earth as a 24-bit BMP file, composed pixel by pixel from
-// the day, urban and cloud maps read through small file windows: no map and
-// no picture is ever held whole in memory.
+// the day, urban and cloud maps, which are mapped into memory (their pages
+// stay the system's shared file cache) or else read through small file
+// windows; the picture is held one band of rows at a time, never whole.
 
 #include <array>
 #include <atomic>
@@ -25,10 +26,11 @@ void buildEaseTable(EaseTable& table);
 // Renders the record (completed by prepareRenderRecord) from the maps of the
 // context's program folder into `targetPath` through "<targetPath>.tmp",
 // which replaces the target only when the frame is complete and was not
-// aborted. The abort flag is read after every pixel. The desktop size scales
-// the city labels of small pictures (0: the record's output size). 0, an
-// aborted frame included, or a FrameResult, a smoothing code (6..11) or a
-// label code.
+// aborted. The context's threads compose the rows together, each reading
+// the abort flag after every pixel; the pixels are those of one thread. The
+// desktop size scales the city labels of small pictures (0: the record's
+// output size). 0, an aborted frame included, or a FrameResult, a smoothing
+// code (6..11) or a label code.
 int renderFrame(const RenderContext& context, const char* targetPath, const ViewSettings& record,
                 const std::atomic<std::int32_t>* abortFlag, std::int32_t desktopWidth = 0,
                 std::int32_t desktopHeight = 0);

@@ -1,7 +1,9 @@
 #include "globe/render/map_preparation.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "globe/clouds/cloud_map.h"
 #include "globe/clouds/status_line.h"
@@ -45,7 +47,8 @@ int unpackTiles(BufferedFile& package, const MapInformation& info, BufferedFile&
                 std::int64_t at = ((static_cast<std::int64_t>(kTileSize) * r + k) * info.width +
                                    static_cast<std::int64_t>(kTileSize) * c) *
                                   b;
-                if (map.writeAt(static_cast<std::int32_t>(at), tile.row(k), kTileSize * b) != 0)
+                // Straight to the file: the rows of a tile lie a map row apart.
+                if (map.writeThrough(static_cast<std::int32_t>(at), tile.row(k), kTileSize * b) != 0)
                     return PREPARE_MAP_WRITE;
             }
             tile = platform::Image{};
@@ -149,25 +152,73 @@ void runExtractionJob(void* argument) {
     job->result = extractPackage(job->context, job->name.c_str());
 }
 
-}  // namespace
-
-int extractPackage(const RenderContext& context, const char* name) {
+// The map and its preview, without the cloud map; a map without its
+// preview is removed again.
+int unpackMapAndPreview(const RenderContext& context, const char* name) {
     const std::string& folder = context.programFolder;
     std::string mapPath = mapFilePath(folder, name);
     std::string temporary = temporaryMapPath(mapPath);
     int result = makeMapAndPreview(folder, name, mapPath, temporary);
     platform::deleteFile(temporary.c_str());
+    // The map was whole, but a map without its preview is not finished.
+    if (result >= PREPARE_MAP_REOPEN && result <= PREPARE_PREVIEW_WRITE) platform::deleteFile(mapPath.c_str());
+    return result;
+}
+
+std::vector<std::string> packagesToUnpack(const RenderContext& context) {
+    std::vector<std::string> names;
+    std::string pattern = std::string("*.") + kPackageExtension;
+    for (const std::string& file : platform::listFolder(context.programFolder.c_str(), pattern.c_str())) {
+        std::string name = file.substr(0, file.size() - 4);
+        if (!isCompleteMapFile(mapFilePath(context.programFolder, name.c_str()).c_str())) names.push_back(name);
+    }
+    return names;
+}
+
+struct CloudMapJob {
+    const RenderContext& context;
+    std::vector<int> resolutions;
+};
+
+void makeCloudMaps(void* argument) {
+    auto* job = static_cast<CloudMapJob*>(argument);
+    // A failure here is met again, and reported, by the pass that follows.
+    for (int resolution : job->resolutions) makeCloudMap(job->context.programFolder, resolution, job->context.now);
+}
+
+}  // namespace
+
+int extractPackage(const RenderContext& context, const char* name) {
+    int result = unpackMapAndPreview(context, name);
     if (result == PREPARE_OK) {
         int resolution = mapResolutionOf(name);
-        result = makeCloudMap(folder, resolution, context.now) ? PREPARE_OK : PREPARE_CLOUD_MAP;
+        result = makeCloudMap(context.programFolder, resolution, context.now) ? PREPARE_OK : PREPARE_CLOUD_MAP;
         // Without a resolution the map cannot be told apart from the others:
         // it goes, so that the next start tries again.
-        if (resolution < 1) platform::deleteFile(mapPath.c_str());
-    } else if (result >= PREPARE_MAP_REOPEN && result <= PREPARE_PREVIEW_WRITE) {
-        // The map was whole, but a map without its preview is not finished.
-        platform::deleteFile(mapPath.c_str());
+        if (resolution < 1) platform::deleteFile(mapFilePath(context.programFolder, name).c_str());
     }
     return result;
+}
+
+int prepareMapsOnTwoThreads(const RenderContext& context) {
+    std::vector<std::string> names = packagesToUnpack(context);
+    // The cloud maps need nothing but the cloud composite: they are made
+    // meanwhile, one after the other in the order a single pass makes them,
+    // so that they draw the same random values.
+    CloudMapJob clouds{context, {}};
+    for (const std::string& name : names) {
+        int resolution = mapResolutionOf(name.c_str());
+        if (resolution >= 1 &&
+            std::find(clouds.resolutions.begin(), clouds.resolutions.end(), resolution) == clouds.resolutions.end())
+            clouds.resolutions.push_back(resolution);
+    }
+    platform::Thread cloudThread;
+    if (!cloudThread.start(makeCloudMaps, &clouds, platform::ThreadPriority::Normal)) makeCloudMaps(&clouds);
+    // Failures are met again, and reported, by the pass that follows.
+    for (const std::string& name : names) unpackMapAndPreview(context, name.c_str());
+    cloudThread.join();
+    // Finds everything made and completes what failed, with its code.
+    return prepareMaps(context, extractOnThisThread, nullptr);
 }
 
 int runExtractionAndWait(const RenderContext& context, const char* name, void*) {
@@ -176,6 +227,19 @@ int runExtractionAndWait(const RenderContext& context, const char* name, void*) 
     if (!thread.start(runExtractionJob, &job, platform::ThreadPriority::Normal)) return PREPARE_NO_THREAD;
     thread.join();
     return job.result;
+}
+
+int extractOnThisThread(const RenderContext& context, const char* name, void*) {
+    return extractPackage(context, name);
+}
+
+bool packagesNeedUnpacking(const RenderContext& context) {
+    std::string pattern = std::string("*.") + kPackageExtension;
+    for (const std::string& file : platform::listFolder(context.programFolder.c_str(), pattern.c_str())) {
+        std::string name = file.substr(0, file.size() - 4);
+        if (!isCompleteMapFile(mapFilePath(context.programFolder, name.c_str()).c_str())) return true;
+    }
+    return false;
 }
 
 int prepareMaps(const RenderContext& context, ExtractionRunner runner, void* runnerData) {

@@ -35,6 +35,18 @@ using ExtractionRunner = int (*)(const RenderContext& context, const char* name,
 // Waits on the calling thread; the native command's runner.
 int runExtractionAndWait(const RenderContext& context, const char* name, void* runnerData);
 
+// Unpacks on the calling thread: the runner for a caller that already runs
+// the whole preparation on a worker thread.
+int extractOnThisThread(const RenderContext& context, const char* name, void* runnerData);
+
 // Every package of the context's program folder, in the folder's order; 0 or
 // the first failure.
 int prepareMaps(const RenderContext& context, ExtractionRunner runner, void* runnerData);
+
+// True when some package of the context's program folder has no complete
+// map file yet, so that prepareMaps will unpack it.
+bool packagesNeedUnpacking(const RenderContext& context);
+
+// prepareMaps on the calling thread with the cloud maps made on a second
+// one meanwhile: the same files, in about the time of the longer of the two.
+int prepareMapsOnTwoThreads(const RenderContext& context);

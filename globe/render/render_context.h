@@ -8,6 +8,7 @@
 
 #include "globe/engine/view_settings.h"
 #include "globe/render/render_progress.h"
+#include "platform/thread.h"
 
 struct RenderContext {
     // The maps, the city tables and the cloud files; ends in a path separator.
@@ -22,6 +23,11 @@ struct RenderContext {
     ProgramOptions options;
     // Where the progress of a frame goes; nullptr: nowhere.
     const ProgressSink* progress = nullptr;
+    // Threads that compose a frame's rows together (1: the calling thread
+    // alone), and the priority of the helpers: the job's own, so that an
+    // idle-priority render stays idle on every core.
+    int threads = 1;
+    platform::ThreadPriority priority = platform::ThreadPriority::Normal;
 };
 
 // The moment the city labels show: the clock reading moved by "TimeBias".

@@ -94,6 +94,12 @@ void usePreviewMap(ViewSettings& record, const char* pageMapName) {
 int renderInto(RenderJob job, ViewSettings& record, const std::string& target, const OutputLayout& layout = {}) {
     RenderContext context{host.programFolder, host.clock ? host.clock() : platform::currentTime(), jobOptions[job],
                           host.progress};
+    // Every processor helps, at the job's own priority: an output render
+    // under "UseIdle" stays idle on every core.
+    context.threads = platform::processorCount();
+    bool outputJob = job == JOB_WALLPAPER || job == JOB_SCREENSAVER;
+    context.priority =
+        outputJob && jobOptions[job].useIdle ? platform::ThreadPriority::Idle : platform::ThreadPriority::Normal;
     if (!prepareRenderRecord(record, context.programFolder, context.now, context.options, layout)) return RENDER_NO_MAP;
     return renderFrame(context, target.c_str(), record, &renderAbort[job], host.outputWidth, host.outputHeight);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "globe/engine/bmp_header.h"
 #include "globe/render/render_progress.h"
@@ -41,6 +42,54 @@ private:
 
 bool aborted(const std::atomic<std::int32_t>* abortFlag) {
     return abortFlag && abortFlag->load(std::memory_order_relaxed) != 0;
+}
+
+// Reads stored row y (held inside the picture) of the scratch copy.
+bool readRow(BufferedFile& source, std::int32_t y, std::int32_t height, std::int32_t rowSize, std::uint8_t* row) {
+    y = std::min(std::max(y, 0), height - 1);
+    std::int64_t position = kBmpHeaderSize + static_cast<std::int64_t>(y) * rowSize;
+    if (position > 0x7FFFFFFF - rowSize) return false;
+    return source.readAt(static_cast<std::int32_t>(position), row, rowSize) == 0;
+}
+
+// The kernel over every stored row, holding three rows of the scratch copy
+// (the one above, the row itself, the one below) and writing each finished
+// row in one piece; an abort still writes the pixels done so far.
+int smoothRows(BufferedFile& source, BufferedFile& image, std::int32_t w, std::int32_t h, int smoothness,
+               const ProgressSink* progress, const std::atomic<std::int32_t>* abortFlag) {
+    const std::int32_t rowSize = bmpRowSize(w);
+    const double k = 10.0 - 0.09 * smoothness;
+    std::vector<std::uint8_t> rows(3 * static_cast<size_t>(rowSize));
+    std::vector<std::uint8_t> out(static_cast<size_t>(rowSize));
+    std::uint8_t* above = rows.data();
+    std::uint8_t* centre = above + rowSize;
+    std::uint8_t* below = centre + rowSize;
+    if (!readRow(source, -1, h, rowSize, above) || !readRow(source, 0, h, rowSize, centre)) return SMOOTH_READ;
+    for (std::int32_t i = 0; i < h; ++i) {
+        reportRenderProgress(progress, static_cast<int>(50 + 50LL * i / h));
+        if (!readRow(source, i + 1, h, rowSize, below)) return SMOOTH_READ;
+        std::int32_t done = 0;
+        bool stop = false;
+        while (done < w && !stop) {
+            const std::int32_t left = done > 0 ? done - 1 : 0;
+            const std::int32_t right = done + 1 < w ? done + 1 : w - 1;
+            for (int c = 0; c < 3; ++c) {
+                int sum = above[3 * done + c] + centre[3 * left + c] + centre[3 * right + c] + below[3 * done + c];
+                out[3 * done + c] =
+                    static_cast<std::uint8_t>(static_cast<int>((sum + k * centre[3 * done + c]) / (k + 4.0)));
+            }
+            ++done;
+            stop = aborted(abortFlag);
+        }
+        std::int64_t position = kBmpHeaderSize + static_cast<std::int64_t>(i) * rowSize;
+        if (image.writeThrough(static_cast<std::int32_t>(position), out.data(), 3 * done) != 0) return SMOOTH_WRITE;
+        if (stop) return SMOOTH_OK;
+        std::uint8_t* oldest = above;
+        above = centre;
+        centre = below;
+        below = oldest;
+    }
+    return SMOOTH_OK;
 }
 
 }  // namespace
@@ -85,34 +134,7 @@ int smoothImage(const char* path, int smoothness, const ProgressSink* progress,
             if (source.readAt(0, header, kBmpHeaderSize) != 0 || !parseBmpHeader(header, source.fileSize(), w, h)) {
                 result = SMOOTH_HEADERS;
             } else {
-                std::int32_t rowSize = bmpRowSize(w);
-                double k = 10.0 - 0.09 * smoothness;
-                for (std::int32_t i = 0; i < h && result == SMOOTH_OK; ++i) {
-                    reportRenderProgress(progress, static_cast<int>(50 + 50LL * i / h));
-                    for (std::int32_t x = 0; x < w; ++x) {
-                        std::uint8_t up[3], left[3], centre[3], right[3], down[3];
-                        if (readClampedPixel(source, x, i - 1, w, h, up) ||
-                            readClampedPixel(source, x - 1, i, w, h, left) ||
-                            readClampedPixel(source, x, i, w, h, centre) ||
-                            readClampedPixel(source, x + 1, i, w, h, right) ||
-                            readClampedPixel(source, x, i + 1, w, h, down)) {
-                            result = SMOOTH_READ;
-                            break;
-                        }
-                        std::uint8_t out[3];
-                        for (int c = 0; c < 3; ++c)
-                            out[c] = static_cast<std::uint8_t>(
-                                static_cast<int>((up[c] + left[c] + right[c] + down[c] + k * centre[c]) / (k + 4.0)));
-                        if (image.writeAt(kBmpHeaderSize + 3 * x + i * rowSize, out, 3) != 0) {
-                            result = SMOOTH_WRITE;
-                            break;
-                        }
-                        if (aborted(abortFlag)) {
-                            i = h;
-                            break;
-                        }
-                    }
-                }
+                result = smoothRows(source, image, w, h, smoothness, progress, abortFlag);
             }
         }
         image.closeFile();

@@ -13,6 +13,11 @@
 
 namespace platform {
 
+namespace {
+// 1970-01-01 as a Windows file time.
+constexpr std::int64_t kUnixEpochAsFileTime = 116444736000000000LL;
+}  // namespace
+
 FileHandle openFile(const char* path, OpenMode mode) {
     int flags = O_CLOEXEC;
     switch (mode) {
@@ -140,6 +145,13 @@ std::int64_t lastWriteTime(const char* path) {
     struct stat info;
     if (::stat(path, &info) != 0) return -1;
     return info.st_mtime;
+}
+
+std::int64_t lastWriteFileTime(FileHandle file) {
+    struct stat info;
+    if (file == kInvalidFile || ::fstat(static_cast<int>(file), &info) != 0) return -1;
+    return kUnixEpochAsFileTime + static_cast<std::int64_t>(info.st_mtim.tv_sec) * 10000000 +
+           info.st_mtim.tv_nsec / 100;
 }
 
 bool setNormalAttributes(const char* path) {

@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <unistd.h>
 
 #include <new>
 
@@ -26,6 +27,11 @@ void* threadMain(void* raw) {
     return nullptr;
 }
 }  // namespace
+
+int processorCount() {
+    long count = sysconf(_SC_NPROCESSORS_ONLN);
+    return count > 0 ? static_cast<int>(count) : 1;
+}
 
 Thread::~Thread() {
     if (native_) pthread_detach(static_cast<pthread_t>(native_));

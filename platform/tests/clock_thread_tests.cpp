@@ -13,6 +13,11 @@ TEST(PlatformClock, CurrentTimeIsTheCLibraryTime) {
     EXPECT_LE(std::abs(ours - static_cast<std::int64_t>(std::time(nullptr))), 1);
 }
 
+TEST(PlatformClock, FileTimeCountsHundredNanosecondsFrom1601) {
+    const std::int64_t seconds = currentFileTime() / 10000000 - 11644473600LL;
+    EXPECT_LE(std::abs(seconds - currentTime()), 1);
+}
+
 TEST(PlatformClock, SleepWaitsOnTheMonotonicClock) {
     std::int64_t start = monotonicMilliseconds();
     sleepMilliseconds(60);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/mapped_file.h"
 #include "platform/path_pattern.h"
 #include "testing/temp_folder.h"
 
@@ -188,6 +189,20 @@ TEST(PlatformFile, LastWriteTimeFollowsTheFile) {
     EXPECT_NEAR(static_cast<double>(after), static_cast<double>(std::time(nullptr)), 120.0);
 }
 
+TEST(PlatformFile, TheFileTimeOfAnOpenFileAgreesWithItsLastWrite) {
+    TempFolder folder;
+    folder.write("a", "x");
+    auto stamp = std::filesystem::last_write_time(folder.file("a"));
+    std::filesystem::last_write_time(folder.file("a"), stamp - std::chrono::hours(48));
+    File file(folder.file("a").c_str(), OpenMode::Read);
+    ASSERT_TRUE(file);
+    const std::int64_t ticks = lastWriteFileTime(file.get());
+    // 100-nanosecond intervals counted from 1601, 11644473600 seconds before 1970.
+    EXPECT_NEAR(static_cast<double>(ticks / 10000000 - 11644473600LL),
+                static_cast<double>(lastWriteTime(folder.file("a").c_str())), 1.0);
+    EXPECT_EQ(lastWriteFileTime(kInvalidFile), -1);
+}
+
 TEST(PlatformFile, NormalAttributesClearReadOnly) {
     TempFolder folder;
     folder.write("a", "x");
@@ -254,4 +269,43 @@ TEST(PlatformFile, ReadFileAtReadsWhereItIsToldWithoutASeek) {
     EXPECT_EQ(readFileAt(file.get(), 10, buffer, 4), 0);  // at the end
     EXPECT_EQ(readFileAt(file.get(), 50, buffer, 4), 0);  // past it
     EXPECT_EQ(readFileAt(file.get(), -1, buffer, 4), -1);
+}
+
+TEST(PlatformMappedFile, ShowsTheFileAndRefusesWhatCannotBeMapped) {
+    TempFolder folder;
+    folder.write("map", std::string("day\0map", 7));
+    MappedFile mapped;
+    ASSERT_TRUE(mapped.open(folder.file("map").c_str()));
+    ASSERT_EQ(mapped.size(), 7);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(mapped.data()), 7), std::string("day\0map", 7));
+    // Opening again replaces the view; a failed open leaves it closed.
+    folder.write("empty", "");
+    for (const std::string& refused : {folder.file("missing"), folder.file("empty"), folder.dir()}) {
+        EXPECT_FALSE(mapped.open(refused.c_str())) << refused;
+        EXPECT_FALSE(mapped.isOpen());
+        EXPECT_EQ(mapped.size(), 0);
+    }
+    mapped.close();  // harmless when closed
+}
+
+TEST(PlatformMappedFile, AMappedFileKeepsItsBytesAndCanBeReplacedOnceClosed) {
+    TempFolder folder;
+    folder.write("clouds.map", "old clouds");
+    folder.write("clouds.tmp", "new clouds");
+    MappedFile mapped;
+    ASSERT_TRUE(mapped.open(folder.file("clouds.map").c_str()));
+    {
+        // Readers keep their access too.
+        File reader(folder.file("clouds.map").c_str(), OpenMode::Read);
+        EXPECT_NE(reader.get(), kInvalidFile);
+    }
+    // Windows refuses to replace a mapped file; elsewhere the rename goes
+    // through. Either way the view keeps the bytes it was opened on.
+    bool replacedWhileMapped = replaceFile(folder.file("clouds.tmp").c_str(), folder.file("clouds.map").c_str());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(mapped.data()), 10), "old clouds");
+    mapped.close();
+    if (!replacedWhileMapped) {
+        EXPECT_TRUE(replaceFile(folder.file("clouds.tmp").c_str(), folder.file("clouds.map").c_str()));
+    }
+    EXPECT_EQ(folder.read("clouds.map"), "new clouds");
 }

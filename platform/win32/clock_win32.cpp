@@ -10,6 +10,15 @@ std::int64_t currentTime() {
     return static_cast<std::int64_t>(std::time(nullptr));
 }
 
+std::int64_t currentFileTime() {
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER ticks;
+    ticks.LowPart = now.dwLowDateTime;
+    ticks.HighPart = now.dwHighDateTime;
+    return static_cast<std::int64_t>(ticks.QuadPart);
+}
+
 std::int64_t monotonicMilliseconds() {
     return static_cast<std::int64_t>(GetTickCount64());
 }

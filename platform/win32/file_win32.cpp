@@ -105,6 +105,15 @@ std::int64_t lastWriteTime(const char* path) {
     return (static_cast<std::int64_t>(ticks.QuadPart) - kUnixEpochAsFileTime) / 10000000;
 }
 
+std::int64_t lastWriteFileTime(FileHandle file) {
+    FILETIME written;
+    if (!GetFileTime(toHandle(file), nullptr, nullptr, &written)) return -1;
+    ULARGE_INTEGER ticks;
+    ticks.LowPart = written.dwLowDateTime;
+    ticks.HighPart = written.dwHighDateTime;
+    return static_cast<std::int64_t>(ticks.QuadPart);
+}
+
 bool setNormalAttributes(const char* path) {
     return SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL) != 0;
 }

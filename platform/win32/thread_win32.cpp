@@ -20,6 +20,12 @@ DWORD WINAPI threadMain(LPVOID raw) {
 }
 }  // namespace
 
+int processorCount() {
+    SYSTEM_INFO info{};
+    GetSystemInfo(&info);
+    return info.dwNumberOfProcessors > 0 ? static_cast<int>(info.dwNumberOfProcessors) : 1;
+}
+
 Thread::~Thread() {
     if (native_) CloseHandle(reinterpret_cast<HANDLE>(native_));
 }

@@ -14,6 +14,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -478,18 +480,26 @@ TEST_F(MainDialogHarness, TheRefreshReappliesTheNewWallpaperWhileItIsStillOurs) 
 
 namespace {
 
-// The program's visible window with this caption, waiting up to 20 s.
-HWND waitForWindow(DWORD processId, const char* caption) {
-    for (int round = 0; round < 400; ++round) {
-        for (HWND window = FindWindowA("#32770", caption); window;
-             window = FindWindowExA(nullptr, window, "#32770", caption)) {
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            if (owner == processId && IsWindowVisible(window)) return window;
-        }
-        Sleep(50);
-    }
-    return nullptr;
+// A dialog of the program by its caption, once it shows.
+HWND waitForDialog(DWORD processId, const char* caption) {
+    HWND found = nullptr;
+    waitUntil(
+        [&] {
+            for (HWND window = FindWindowA("#32770", caption); window;
+                 window = FindWindowExA(nullptr, window, "#32770", caption)) {
+                DWORD owner = 0;
+                GetWindowThreadProcessId(window, &owner);
+                if (owner == processId && IsWindowVisible(window)) found = window;
+            }
+            return found != nullptr;
+        },
+        20000);
+    return found;
+}
+
+std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 }  // namespace
@@ -513,7 +523,7 @@ TEST_F(MainDialogHarness, EachAdvancedButtonOpensItsLayersDialogOnTheCurrentPage
         SCOPED_TRACE(c.caption);
         // Posted: the click runs the modal dialog inside the program.
         PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(c.button, BN_CLICKED), reinterpret_cast<LPARAM>(item(c.button)));
-        HWND layer = waitForWindow(running->processId(), c.caption);
+        HWND layer = waitForDialog(running->processId(), c.caption);
         ASSERT_NE(layer, nullptr);
         if (c.button == IDC_DAY_ADVANCED) {
             // "Brightness:" to its right end, then OK.
@@ -529,5 +539,77 @@ TEST_F(MainDialogHarness, EachAdvancedButtonOpensItsLayersDialogOnTheCurrentPage
     }
     okButton();
     EXPECT_EQ(storedRecord(OUTPUT_WALLPAPER).dayBrightness, 100);
+    quit();
+}
+
+TEST_F(MainDialogHarness, APresetIsTriedOnTheMainDialogAtOnceAndCancelRestoresThePage) {
+    ViewSettings globe = plainRecord(OUTPUT_SCREENSAVER, 0);
+    globe.zoom = 0.8;
+    globe.version = 2.1f;
+    folder.write("Globe Test.ocp", std::string(reinterpret_cast<const char*>(&globe), sizeof globe));
+    storeRecords(plainRecord(OUTPUT_WALLPAPER, 0), plainRecord(OUTPUT_SCREENSAVER, 0));
+    start();
+    ASSERT_EQ(text(IDC_PROJECTION_LIST), "Map");
+    const std::string zoomBefore = text(IDC_ZOOM_EDIT);
+
+    PostMessageA(item(IDC_PRESET_BUTTON), BM_CLICK, 0, 0);
+    HWND presets = waitForDialog(running->processId(), "Preset");
+    ASSERT_NE(presets, nullptr) << "Preset... opens the Preset dialog";
+    HWND list = GetDlgItem(presets, IDC_PRESET_LIST);
+    // The list is sorted: "Default Globe View", "Default Map View", "Globe Test", "Map Only",
+    // "Orbiscape 1.0". Its texts cannot be read from another process.
+    ASSERT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 5);
+    const WPARAM index = 2;
+    deliver(list, LB_SETCURSEL, index, 0);
+    deliver(presets, WM_COMMAND, MAKEWPARAM(IDC_PRESET_LIST, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    EXPECT_EQ(text(IDC_PROJECTION_LIST), "Globe") << "the main dialog shows the preset at once";
+    EXPECT_EQ(text(IDC_ZOOM_EDIT), "80");
+
+    PostMessageA(presets, WM_COMMAND, IDCANCEL, 0);
+    waitUntil([&] { return !IsWindow(presets); }, 20000);
+    sync();
+    EXPECT_EQ(text(IDC_PROJECTION_LIST), "Map");
+    EXPECT_EQ(text(IDC_ZOOM_EDIT), zoomBefore);
+    quit();
+}
+
+TEST_F(MainDialogHarness, BuiltInPresetsAndRoutesAreWrittenAgainAtEveryStart) {
+    folder.write("Map Only.ocp", std::string(sizeof(ViewSettings) + 10, 'x'));
+    folder.write("Around the Equator.occ", std::string(640, 'y'));
+    storeRecords(plainRecord(OUTPUT_WALLPAPER, 0), plainRecord(OUTPUT_SCREENSAVER, 0));
+    start();
+    const ViewSettings preview = defaultMapPreviewSettings();
+    EXPECT_EQ(fileBytes(folder.file("Map Only.ocp")).substr(0, sizeof preview),
+              std::string(reinterpret_cast<const char*>(&preview), sizeof preview));
+    EXPECT_EQ(fileBytes(folder.file("Default Map View.ocp")).size(), sizeof(ViewSettings));
+    const std::string route = fileBytes(folder.file("Around the Equator.occ"));
+    ASSERT_EQ(route.size(), 640u);
+    std::int32_t endMark = 0;
+    std::memcpy(&endMark, route.data() + 2 * sizeof(CameraPathPoint) + offsetof(CameraPathPoint, minutes),
+                sizeof endMark);
+    EXPECT_EQ(endMark, -1);
+    EXPECT_EQ(fileBytes(folder.file("Around the World in 80 Minutes.occ")).size(), 640u);
+    quit();
+}
+
+TEST_F(MainDialogHarness, DefineOpensTheCameraPathDialogOverTheCameraImageAndOkKeepsTheRoute) {
+    ViewSettings wallpaper = plainRecord(OUTPUT_WALLPAPER, 0);
+    wallpaper.viewMode = VIEW_CAMERA_PATH;
+    storeRecords(wallpaper, plainRecord(OUTPUT_SCREENSAVER, 0));
+    start();
+    ASSERT_TRUE(IsWindowEnabled(item(IDC_DEFINE_PATH)));
+    PostMessageA(item(IDC_DEFINE_PATH), BM_CLICK, 0, 0);
+    HWND paths = waitForDialog(running->processId(), "Camera path");
+    ASSERT_NE(paths, nullptr) << "Define... opens the Camera path dialog";
+    EXPECT_NE(writeTime(folder.file("OCCamImg.bmp")), 0u) << "the camera image is rendered for the map";
+    HWND list = GetDlgItem(paths, IDC_PATH_PRESETS);
+    const LRESULT index = SendMessageA(list, LB_GETCOUNT, 0, 0) - 2;  // sorted: the 80-minute route is second
+    deliver(list, LB_SETCURSEL, index, 0);
+    deliver(paths, WM_COMMAND, MAKEWPARAM(IDC_PATH_PRESETS, LBN_DBLCLK), reinterpret_cast<LPARAM>(list));
+    EXPECT_EQ(SendMessageA(GetDlgItem(paths, IDC_PATH_WAYPOINTS), LB_GETCOUNT, 0, 0), 19);
+    PostMessageA(paths, WM_COMMAND, IDOK, 0);
+    waitUntil([&] { return !IsWindow(paths); }, 20000);
+    okButton();
+    EXPECT_EQ(storedRecord(OUTPUT_WALLPAPER).pathPointCount, 19);
     quit();
 }

@@ -210,3 +210,25 @@ TEST(BufferedFile, OperationsOnAClosedFileFail) {
     EXPECT_EQ(file.fileSize(), 0);
     EXPECT_EQ(file.flushWindow(), 0);
 }
+
+// A writer mixes small window writes (a header) with whole runs written
+// through (bands of rows, in any order); reads afterwards see the runs, not
+// what the window held before.
+TEST(BufferedFile, RunsWrittenThroughLandBesideTheWindowsBytes) {
+    for (std::int32_t capacity : kCapacities) {
+        TempFolder folder;
+        BufferedFile file;
+        ASSERT_EQ(file.openFile(folder.file("rows.bin").c_str(), true, capacity), 0);
+        ASSERT_EQ(file.writeAt(0, "HEAD", 4), 0);
+        ASSERT_EQ(file.writeThrough(10, "bottom", 6), 0);
+        ASSERT_EQ(file.writeThrough(4, "top...", 6), 0);
+        char byte = 0;
+        ASSERT_EQ(file.readAt(12, &byte, 1), 0);
+        EXPECT_EQ(byte, 't') << "window " << capacity;
+        ASSERT_EQ(file.writeAt(3, "!", 1), 0);
+        file.closeFile();
+        EXPECT_EQ(folder.read("rows.bin"), "HEA!top...bottom") << "window " << capacity;
+    }
+    BufferedFile closed;
+    EXPECT_EQ(closed.writeThrough(0, "x", 1), 1);
+}

@@ -45,6 +45,16 @@ TEST_P(AdjustColor, AdjustsAndReturnsTheLuminanceOfTheInput) {
     EXPECT_EQ(b, c.wantBlue);
 }
 
+TEST_P(AdjustColor, TheFrameWideAdjustmentGivesTheSameIntegers) {
+    const AdjustCase& c = GetParam();
+    ColourAdjustment adjustment(c.colour, c.contrast, c.brightness);
+    int r = c.red, g = c.green, b = c.blue;
+    EXPECT_EQ(adjustment.apply(&r, &g, &b), c.wantLuminance);
+    EXPECT_EQ(r, c.wantRed);
+    EXPECT_EQ(g, c.wantGreen);
+    EXPECT_EQ(b, c.wantBlue);
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, AdjustColor, ::testing::ValuesIn(kCases), [](const auto& info) {
     std::string name = info.param.name;
     for (char& ch : name)
@@ -71,6 +81,30 @@ TEST(NightLightsRamp, PassesThroughItsTellingEntriesAndRises) {
     EXPECT_GT(againstTrend, 0);
     // But it stays warm: red never falls below blue past the blue-ish start.
     for (int i = 96; i < 256; ++i) EXPECT_GE(nightLightsRamp[i].red, nightLightsRamp[i].blue) << i;
+}
+
+// The composer adjusts every pixel with the tabled form: it must agree with
+// adjustColor for settings in and out of range (a damaged record) and for
+// channel values that saturation and contrast push outside 0..255.
+TEST(ColourAdjustment, AgreesWithAdjustColorEverywhere) {
+    const int settings[] = {-128, -100, -37, 0, 1, 50, 99, 100, 127};
+    const int values[] = {0, 1, 17, 80, 128, 200, 254, 255};
+    for (int colour : settings)
+        for (int contrast : settings)
+            for (int brightness : settings) {
+                ColourAdjustment adjustment(colour, contrast, brightness);
+                for (int red : values)
+                    for (int green : values)
+                        for (int blue : {0, 90, 255}) {
+                            int r1 = red, g1 = green, b1 = blue, r2 = red, g2 = green, b2 = blue;
+                            int l1 = adjustColor(&r1, &g1, &b1, colour, contrast, brightness);
+                            int l2 = adjustment.apply(&r2, &g2, &b2);
+                            ASSERT_EQ(l1, l2);
+                            ASSERT_EQ(r1, r2) << colour << " " << contrast << " " << brightness << " " << red;
+                            ASSERT_EQ(g1, g2) << colour << " " << contrast << " " << brightness << " " << green;
+                            ASSERT_EQ(b1, b2) << colour << " " << contrast << " " << brightness << " " << blue;
+                        }
+            }
 }
 
 }  // namespace

@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 #include "globe/engine/buffered_file.h"
 #include "globe/engine/program_folder.h"
+#include "platform/clock.h"
 #include "platform/file.h"
+#include "platform/mapped_file.h"
 #include "testing/temp_folder.h"
 
 using testing_support::TempFolder;
@@ -281,6 +284,26 @@ TEST(MapFile, AMapStillOpenForReadingIsReplacedAllTheSame) {
     ASSERT_EQ(reader.openFile(finalPath.c_str(), false, 100), 0);
     EXPECT_TRUE(replaceMapFile(temporary, finalPath));
     reader.closeFile();
+    EXPECT_EQ(folder.read("Clouds (20 km).map"), mapBytes(3, 80, 40));
+    EXPECT_FALSE(platform::fileExists(temporary.c_str()));
+}
+
+// A render maps the whole map into memory, which Windows will not let a
+// rename or a copy replace: the new map goes in once that frame lets go.
+TEST(MapFile, AMapHeldByARenderIsReplacedOnceTheRenderLetsGo) {
+    TempFolder folder;
+    const std::string finalPath = folder.file("Clouds (20 km).map");
+    const std::string temporary = temporaryMapPath(finalPath);
+    folder.write("Clouds (20 km).map", mapBytes(3, 40, 20));
+    folder.write("Clouds (20 km).map.tmp", mapBytes(3, 80, 40));
+    platform::MappedFile mapped;
+    ASSERT_TRUE(mapped.open(finalPath.c_str()));
+    std::thread render([&] {
+        platform::sleepMilliseconds(300);
+        mapped.close();
+    });
+    EXPECT_TRUE(replaceMapFile(temporary, finalPath));
+    render.join();
     EXPECT_EQ(folder.read("Clouds (20 km).map"), mapBytes(3, 80, 40));
     EXPECT_FALSE(platform::fileExists(temporary.c_str()));
 }

@@ -385,6 +385,40 @@ std::optional<MapPixel> outputPixelOf(const ViewSettings& s, double longitude, d
     return pixel;
 }
 
+// The flat map's pixel loop takes columns and rows apart: together they must
+// be pixelToMap, bit for bit, for letter-boxed, wrapped and clipped views.
+TEST(PixelToMap, FlatColumnsAndRowsTogetherArePixelToMap) {
+    const ViewSettings views[] = {
+        setUp(flat({})),
+        setUp(flat({.zoom = 2, .viewpointX = 0})),
+        setUp(flat({.mapWidth = 300,
+                    .mapHeight = 150,
+                    .outputWidth = 333,
+                    .outputHeight = 77,
+                    .zoom = 3.7,
+                    .viewpointX = 0.9,
+                    .viewpointY = 0.1})),
+        setUp(flat({.outputWidth = 200, .outputHeight = 100, .area = {0.2, 0.1, 0.7, 0.6}})),
+    };
+    for (const ViewSettings& view : views) {
+        PixelProjection projection = preparePixelProjection(view);
+        for (std::int32_t y = -1; y <= view.outputHeight; ++y) {
+            FlatAxis row = flatRowOnMap(projection, y);
+            for (std::int32_t x = -1; x <= view.outputWidth; ++x) {
+                FlatAxis column = flatColumnOnMap(projection, x);
+                PixelOnMap at{};
+                bool onMap = pixelToMap(projection, x, y, at);
+                ASSERT_EQ(onMap, row.onMap && column.onMap) << x << "," << y;
+                if (!onMap) continue;
+                ASSERT_EQ(at.mapX, column.mapIndex);
+                ASSERT_EQ(at.mapY, row.mapIndex);
+                ASSERT_EQ(at.longitude, column.angle);
+                ASSERT_EQ(at.latitude, row.angle);
+            }
+        }
+    }
+}
+
 TEST(PixelToMap, FindsTheMapPixelThatSetupViewPlacedThere) {
     std::mt19937 random(20260101);
     std::uniform_real_distribution<double> unit(0, 1);

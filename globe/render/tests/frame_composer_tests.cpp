@@ -13,6 +13,7 @@
 #include "globe/engine/random_table.h"
 
 #include "globe/engine/astronomy.h"
+#include "globe/engine/bmp_header.h"
 #include "globe/engine/projection.h"
 #include "globe/engine/view_setup.h"
 #include "globe/render/render_progress.h"
@@ -353,6 +354,91 @@ TEST(FrameComposerTargets, EveryLayerGivesTheSamePixelsOnBothTargets) {
     render.join();
     ASSERT_EQ(result, 0);
     EXPECT_EQ(fnv1a(folder.read("all.bmp")), 4243725400u);
+}
+
+// Rows composed on several threads, stars painted afterwards in row order:
+// every thread count gives the bytes of one thread, for a globe with stars
+// and drifting clouds, a flat map and a flat map cut short (whose missing
+// bytes repeat the last one read, which only one thread in order can do).
+TEST(FrameComposerThreads, EveryThreadCountGivesTheSamePicture) {
+    TempFolder folder;
+    RenderContext context = testContext(folder.dir(), kEquinoxNoon + 5 * 3600);
+    folder.write(
+        "Test (10 km).map", colourMap(kW, kH, [](int x, int y) {
+            return std::vector<std::uint8_t>{std::uint8_t(4 * x), std::uint8_t(8 * y), std::uint8_t(255 - 3 * x)};
+        }));
+    folder.write("Urban (10 km).map",
+                 greyMap(kW, kH, 2, [](int x, int y) { return std::uint8_t((x * y) % 7 ? 0 : 200); }));
+    folder.write("Clouds (10 km).map", greyMap(kW, kH, 3, [](int x, int y) { return std::uint8_t((x + 2 * y) * 5); }));
+    ViewSettings globe = defaultOutputSettings(OUTPUT_SCREENSAVER);
+    std::strcpy(globe.mapName, "Test (10 km)");
+    globe.outputWidth = 300;
+    globe.outputHeight = 170;
+    globe.starDensity = 100;
+    completeRecord(context, globe);
+    ViewSettings flat = plainRecord(PROJECTION_MAP, 123, 45);
+    flat.clouds = 1;
+    flat.urbanAreas = flat.nightLights = 60;
+    completeRecord(context, flat);
+    ViewSettings cutShort = plainRecord(PROJECTION_MAP, kW, 4 * kH);
+    completeRecord(context, cutShort);
+    cutShort.mapHeight = 4 * kH;
+    setupView(cutShort);
+
+    for (const ViewSettings* record : {&globe, &flat, &cutShort}) {
+        std::string reference;
+        for (int threads : {1, 2, 3, 8}) {
+            context.threads = threads;
+            buildRandomTable(-1);
+            randomCursor.store(0);
+            int result = -1;
+            // A thread of its own, so that the C library generator starts from its seed.
+            std::thread render([&] {
+                std::atomic<std::int32_t> abortFlag{0};
+                result = renderFrame(context, folder.file("threads.bmp").c_str(), *record, &abortFlag);
+            });
+            render.join();
+            ASSERT_EQ(result, 0);
+            std::string picture = folder.read("threads.bmp");
+            if (threads == 1)
+                reference = picture;
+            else
+                EXPECT_TRUE(picture == reference) << record->outputWidth << " wide, " << threads << " threads";
+        }
+    }
+}
+
+// The abort flag set while the first rows are under way (here by the
+// progress report of the first row) stops every thread inside that band:
+// no row reaches the file, no later progress is reported, the target stays.
+TEST(FrameComposerThreads, AbortStopsEveryThreadInTheFirstBand) {
+    TempFolder folder;
+    folder.write("Test (10 km).map", colourMap(kW, kH, [](int, int) { return std::vector<std::uint8_t>{1, 2, 3}; }));
+    folder.write("out.bmp", "old picture");
+    for (int threads : {1, 4}) {
+        RenderContext context = testContext(folder.dir());
+        context.threads = threads;
+        std::atomic<std::int32_t> abortFlag{0};
+        struct Gate {
+            std::atomic<std::int32_t>* abortFlag;
+            std::vector<int> values;
+            static void report(void* self, int percent) {
+                Gate* gate = static_cast<Gate*>(self);
+                gate->values.push_back(percent);
+                gate->abortFlag->store(1);
+            }
+        } gate{&abortFlag, {}};
+        ProgressSink sink{Gate::report, &gate};
+        context.progress = &sink;
+        ViewSettings r = plainRecord(PROJECTION_GLOBE, 400, 300);
+        r.backgroundColour = 0xFFFFFF;  // every composed pixel has a byte that is not 0
+        completeRecord(context, r);
+        EXPECT_EQ(renderFrame(context, folder.file("out.bmp").c_str(), r, &abortFlag), 0);
+        EXPECT_EQ(gate.values, (std::vector<int>{0, 100})) << threads;
+        EXPECT_EQ(folder.read("out.bmp"), "old picture");
+        std::string rows = folder.read("out.bmp.tmp").substr(kBmpHeaderSize);
+        EXPECT_EQ(rows.find_first_not_of('\0'), std::string::npos) << threads;
+    }
 }
 
 }  // namespace

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 
+#include "globe/clouds/tests/composite_fixture.h"
 #include "globe/engine/map_file.h"
 #include "globe/engine/map_package.h"
+#include "globe/engine/random_table.h"
 #include "testing/map_package_builder.h"
 #include "testing/temp_folder.h"
 
@@ -100,6 +103,52 @@ TEST_F(MapPreparationTest, PrepareMapsLeavesPreparedMapsAlone) {
     EXPECT_TRUE(exists("Photographic (10 km).map"));
     // And a second run opens nothing: the broken package would fail it.
     ASSERT_EQ(prepareMaps(context, runExtractionAndWait, nullptr), PREPARE_OK);
+}
+
+// Unpacking on one thread while the cloud maps are made on another gives the
+// very files of one pass, and a package that fails still fails with its code.
+TEST_F(MapPreparationTest, TwoThreadsMakeTheFilesOfOnePass) {
+    auto filesAfter = [&](bool twoThreads) {
+        TempFolder own;
+        RenderContext here = context;
+        here.programFolder = own.dir();
+        own.write("Clouds.int", cloud_testing::standardComposite().gif());
+        own.write("Photographic (10 km).ocd", colourPackage());
+        own.write("Photographic (20 km).ocd", colourPackage());
+        EXPECT_EQ(twoThreads ? prepareMapsOnTwoThreads(here) : prepareMaps(here, runExtractionAndWait, nullptr),
+                  PREPARE_OK);
+        std::map<std::string, std::string> files;
+        for (const std::string& name : platform::listFolder(own.dir().c_str(), "*.map")) files[name] = own.read(name);
+        return files;
+    };
+    buildRandomTable(-1);
+    randomCursor.store(0);
+    auto onePass = filesAfter(false);
+    buildRandomTable(-1);
+    randomCursor.store(0);
+    auto twoThreads = filesAfter(true);
+    // Two maps, their previews, two cloud maps, the projected composite and its preview.
+    EXPECT_GE(onePass.size(), 7u);
+    EXPECT_TRUE(onePass == twoThreads);
+
+    folder.write("Scientific (10 km).ocd", "not a package at all");
+    EXPECT_EQ(prepareMapsOnTwoThreads(context), PREPARE_NO_INFORMATION);
+}
+
+// The Windows start shows its progress dialog only when a package has no
+// complete map yet, and then unpacks everything behind that one dialog.
+TEST_F(MapPreparationTest, PackagesNeedUnpackingUntilEveryMapIsComplete) {
+    EXPECT_FALSE(packagesNeedUnpacking(context));  // no package at all
+    folder.write("Photographic (10 km).ocd", colourPackage());
+    folder.write("Scientific (10 km).ocd", "not a package at all");
+    folder.write("Scientific (10 km).map", completeMap(MAP_TYPE_COLOR, 1080, 540));
+    EXPECT_TRUE(packagesNeedUnpacking(context));
+    // A map cut short needs unpacking again.
+    std::string cut = completeMap(MAP_TYPE_COLOR, 1080, 540);
+    folder.write("Photographic (10 km).map", cut.substr(0, cut.size() - 1));
+    EXPECT_TRUE(packagesNeedUnpacking(context));
+    ASSERT_EQ(prepareMaps(context, extractOnThisThread, nullptr), PREPARE_OK);
+    EXPECT_FALSE(packagesNeedUnpacking(context));
 }
 
 TEST_F(MapPreparationTest, FailuresGiveTheirCodesAndCleanUp) {

@@ -2,7 +2,7 @@
 // drawing a small asymmetric picture, the area selectors' mouse handling, the
 // in-place edit's keys and focus, and the edit helpers.
 
-#include "globe/app/dialog_controls.h"
+#include "globe/controls/dialog_controls.h"
 
 #include <windows.h>
 

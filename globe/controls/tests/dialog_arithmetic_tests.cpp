@@ -1,4 +1,4 @@
-#include "globe/app/dialog_arithmetic.h"
+#include "globe/controls/dialog_arithmetic.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "globe/app/dialog_controls.h"
+#include "globe/controls/dialog_controls.h"
 
 #include <windows.h>
 
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "globe/app/app_state.h"
+#include "common/dialog_fields.h"
 #include "platform/image_codec.h"
 
 bool programSetsText = false;

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "common/dialog_fields.h"
-#include "globe/app/dialog_arithmetic.h"
+#include "globe/controls/dialog_arithmetic.h"
 
 // Sent to a view (also by render threads): the image now loaded is
 // LOWORD(wParam) x HIWORD(wParam); the view fits itself and repaints.
