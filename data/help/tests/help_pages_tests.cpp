@@ -45,12 +45,13 @@ const std::map<std::string, std::set<std::string>> kDialogTopics = {
 };
 
 // Every topic passed as a string literal to openHelp below each program
-// folder, and every literal of a help-topic table such as
-// `kHelpTopics[] = {"PlantCare", ...}` that a call indexes.
+// folder, every help-topic constant (`kHelpTopic = "ProgramOptions"`) and
+// every literal of a help-topic table (`kHelpTopics[] = {"PlantCare", ...}`).
 std::map<std::string, std::set<std::string>> topicsOpenedInSources() {
     static const std::regex call(R"re(openHelp\s*\(\s*"([^"]*)"\s*\))re");
     static const std::regex table(R"re([Hh]elpTopics\s*(?:\[[^\]]*\])?\s*=\s*\{([^}]*)\})re");
     static const std::regex literal(R"re("([^"]*)")re");
+    static const std::regex constant(R"re([Hh]elpTopic\s*(?:\[\])?\s*=\s*"([^"]*)")re");
     std::map<std::string, std::set<std::string>> topics;
     for (const ProgramHelp& program : kPrograms) {
         fs::path folder = kSourceRoot / program.sourceFolder;
@@ -61,6 +62,8 @@ std::map<std::string, std::set<std::string>> topicsOpenedInSources() {
             if (path.string().find("/tests/") != std::string::npos) continue;
             std::string text = readFile(path);
             for (std::sregex_iterator it(text.begin(), text.end(), call), end; it != end; ++it)
+                topics[program.page].insert((*it)[1].str());
+            for (std::sregex_iterator it(text.begin(), text.end(), constant), end; it != end; ++it)
                 topics[program.page].insert((*it)[1].str());
             for (std::sregex_iterator it(text.begin(), text.end(), table), end; it != end; ++it) {
                 std::string entries = (*it)[1].str();
