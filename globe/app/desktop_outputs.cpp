@@ -205,12 +205,24 @@ struct Coverage {
     bool covered;
 };
 
+// A colour-keyed layered window, such as the surface the desktop plants are
+// drawn on, shows the desktop wherever it has nothing to draw: counting it
+// would stop the wallpaper refreshes for as long as a plant is shown.
+bool showsTheDesktopThrough(HWND window) {
+    if (!(GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_LAYERED)) return false;
+    COLORREF key = 0;
+    BYTE alpha = 0;
+    DWORD flags = 0;
+    return GetLayeredWindowAttributes(window, &key, &alpha, &flags) && (flags & LWA_COLORKEY);
+}
+
 BOOL CALLBACK subtractWindow(HWND window, LPARAM parameter) {
     auto* coverage = reinterpret_cast<Coverage*>(parameter);
     if (!IsWindowVisible(window)) return TRUE;
     char className[64] = "";
     GetClassNameA(window, className, sizeof className);
     if (lstrcmpiA(className, "Progman") == 0) return TRUE;
+    if (showsTheDesktopThrough(window)) return TRUE;
     RECT bounds;
     if (!GetWindowRect(window, &bounds)) return TRUE;
     HRGN windowRegion = CreateRectRgnIndirect(&bounds);

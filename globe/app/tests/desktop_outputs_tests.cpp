@@ -376,4 +376,14 @@ TEST_F(DesktopOutputs, TheDesktopIsVisibleUnlessWindowsCoverTheScreen) {
     ASSERT_NE(desktop.window, nullptr);
     ShowWindow(desktop.window, SW_SHOWNOACTIVATE);
     EXPECT_TRUE(desktopVisible());
+
+    // A full-screen surface keyed on black, as the plants are drawn on,
+    // hides nothing; the same window made opaque hides everything.
+    WindowOwner surface{makeWindow("DesktopCoverTest", left, top, width, height)};
+    SetWindowLongA(surface.window, GWL_EXSTYLE, GetWindowLongA(surface.window, GWL_EXSTYLE) | WS_EX_LAYERED);
+    ASSERT_TRUE(SetLayeredWindowAttributes(surface.window, RGB(0, 0, 0), 0, LWA_COLORKEY));
+    ShowWindow(surface.window, SW_SHOWNOACTIVATE);
+    EXPECT_TRUE(desktopVisible()) << "a colour-keyed surface counted as covering the desktop";
+    ASSERT_TRUE(SetLayeredWindowAttributes(surface.window, 0, 255, LWA_ALPHA));
+    EXPECT_FALSE(desktopVisible()) << "an opaque layered window left the desktop visible";
 }

@@ -1,0 +1,180 @@
+; LeafkeeperSetup.exe: the Leafkeeper folder (the manager, the plant server,
+; the desktop-drawing library, the plants of Data) into Program Files, with
+; Start-menu shortcuts, "SetupPath" for the plant server, and an uninstaller.
+; makensis -DARCH=win32|win64 -DDIST_DIR=<dist tree> -DSOURCE_DIR=<repository>
+;          -DOUT_FILE=<setup program> [-DWITH_MANAGER] Leafkeeper.nsi
+
+!include "suite_common.nsh"
+
+!define PRODUCT "Leafkeeper"
+!define PRODUCT_KEY "Software\Tandemix\Leafkeeper"
+!define PRODUCT_VERSION "1.6.0"
+!define MANAGER_IDENTITY 0x4C4B4D47
+!define IDC_QUIT 7
+!define SERVER_WINDOW_CLASS "LeafkeeperMainWnd"
+!define SPI_SETDESKWALLPAPER 20
+!define SPIF_UPDATE_AND_BROADCAST 3
+
+Name "${PRODUCT}"
+OutFile "${OUT_FILE}"
+InstallDir "${PROGRAM_FILES}\${PRODUCT}"
+BrandingText "Tandemix ${PRODUCT} ${PRODUCT_VERSION}"
+VIProductVersion "1.6.0.0"
+VIAddVersionKey "ProductName" "${PRODUCT}"
+VIAddVersionKey "CompanyName" "Tandemix"
+VIAddVersionKey "LegalCopyright" "Tandemix"
+VIAddVersionKey "FileDescription" "${PRODUCT} Setup"
+VIAddVersionKey "FileVersion" "${PRODUCT_VERSION}"
+VIAddVersionKey "ProductVersion" "${PRODUCT_VERSION}"
+
+!define MUI_ICON "${SOURCE_DIR}/resources/icons/lkserver.ico"
+!define MUI_UNICON "${SOURCE_DIR}/resources/icons/lkserver.ico"
+!define MUI_ABORTWARNING
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${SOURCE_DIR}/installer/LeafkeeperWizard.bmp"
+!define MUI_WELCOMEPAGE_TEXT "This will install Leafkeeper, potted plants that grow on your desktop, on your computer.$\r$\n$\r$\nWater and fertilize them, give them light and warmth, and watch them grow new shoots over the days.$\r$\n$\r$\nIf Leafkeeper or one of its plants is running, Setup ends it first.$\r$\n$\r$\n$_CLICK"
+!ifdef WITH_MANAGER
+  !define MUI_FINISHPAGE_RUN "$INSTDIR\Leafkeeper.exe"
+  !define MUI_FINISHPAGE_RUN_TEXT "Start Leafkeeper now"
+  !define MUI_FINISHPAGE_SHOWREADME "$INSTDIR\Leafkeeper.htm"
+  !define MUI_FINISHPAGE_SHOWREADME_TEXT "Read the help"
+  !define MUI_FINISHPAGE_SHOWREADME_NOTCHECKED
+!endif
+
+!insertmacro MUI_PAGE_WELCOME
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+!insertmacro MUI_PAGE_FINISH
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+!insertmacro MUI_LANGUAGE "English"
+
+!insertmacro DefineEndRunningInstance "" "${PRODUCT_KEY}" ${MANAGER_IDENTITY} ${IDC_QUIT}
+!insertmacro DefineEndRunningInstance "un." "${PRODUCT_KEY}" ${MANAGER_IDENTITY} ${IDC_QUIT}
+
+; The manager closes its plants when it quits; servers started some other
+; way are asked to close one by one, each waited for, since each rewrites
+; its plant file on the way out. A server that does not end is ended.
+!macro DefineCloseRunningServers FUNC_PREFIX
+Function ${FUNC_PREFIX}CloseRunningServers
+  StrCpy $6 0
+  ${Do}
+    FindWindow $2 "${SERVER_WINDOW_CLASS}"
+    ${If} $2 = 0
+    ${OrIf} $6 >= 64
+      ${Break}
+    ${EndIf}
+    IntOp $6 $6 + 1
+    DetailPrint "Closing a running plant"
+    StrCpy $4 0
+    System::Call 'user32::GetWindowThreadProcessId(p r2, *i .r4)'
+    System::Call 'kernel32::OpenProcess(i ${SYNCHRONIZE_AND_TERMINATE}, i 0, i r4) p .r5'
+    System::Call 'user32::PostMessageW(p r2, i ${WM_CLOSE_ID}, p 0, p 0)'
+    ${If} $5 <> 0
+      System::Call 'kernel32::WaitForSingleObject(p r5, i 30000) i .r0'
+      ${If} $0 <> 0
+        System::Call 'kernel32::TerminateProcess(p r5, i 1)'
+        System::Call 'kernel32::WaitForSingleObject(p r5, i 5000)'
+      ${EndIf}
+      System::Call 'kernel32::CloseHandle(p r5)'
+    ${Else}
+      Sleep 1000
+    ${EndIf}
+  ${Loop}
+FunctionEnd
+!macroend
+!insertmacro DefineCloseRunningServers ""
+!insertmacro DefineCloseRunningServers "un."
+
+Function .onInit
+  !insertmacro UseNativeRegistryView
+FunctionEnd
+
+Function un.onInit
+  !insertmacro UseNativeRegistryView
+FunctionEnd
+
+Section "Leafkeeper" SectionProgram
+  SectionIn RO
+  ; Running servers hold the drawing library and their plant files open.
+  Call EndRunningInstance
+  Call CloseRunningServers
+
+  SetOutPath "$INSTDIR"
+  File "${DIST_DIR}/Leafkeeper/LKServer.exe"
+  File "${DIST_DIR}/Leafkeeper/Scenehook.dll"
+  !ifdef WITH_MANAGER
+    File "${DIST_DIR}/Leafkeeper/Leafkeeper.exe"
+    File "${DIST_DIR}/Leafkeeper/Leafkeeper.htm"
+    SetOutPath "$INSTDIR\Help"
+    File "${DIST_DIR}/Leafkeeper/Help/*.*"
+  !endif
+  ; A plant the user already grows keeps its body; only missing ones come new.
+  SetOutPath "$INSTDIR\Data"
+  SetOverwrite off
+  File "${DIST_DIR}/Leafkeeper/Data/*.PLT"
+  SetOverwrite on
+
+  SetOutPath "$INSTDIR"
+  WriteUninstaller "$INSTDIR\Uninstall.exe"
+
+  ; The plant server finds the product folder (the manager, the help) here.
+  !insertmacro CreateProductKey "${PRODUCT_KEY}" "${PRODUCT}"
+  WriteRegStr HKCU "${PRODUCT_KEY}" "SetupPath" "$INSTDIR\"
+
+  SetShellVarContext all
+  CreateDirectory "$SMPROGRAMS\${PRODUCT}"
+  !ifdef WITH_MANAGER
+    CreateShortcut "$SMPROGRAMS\${PRODUCT}\Leafkeeper.lnk" "$INSTDIR\Leafkeeper.exe" "" "$INSTDIR\Leafkeeper.exe" 0
+    CreateShortcut "$SMPROGRAMS\${PRODUCT}\Leafkeeper Help.lnk" "$INSTDIR\Leafkeeper.htm"
+  !endif
+  CreateShortcut "$SMPROGRAMS\${PRODUCT}\Uninstall Leafkeeper.lnk" "$INSTDIR\Uninstall.exe" "" "$INSTDIR\Uninstall.exe" 0
+
+  WriteRegStr HKLM "${UNINSTALL_KEY}\${PRODUCT}" "DisplayName" "${PRODUCT}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}\${PRODUCT}" "DisplayVersion" "${PRODUCT_VERSION}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}\${PRODUCT}" "Publisher" "Tandemix"
+  WriteRegStr HKLM "${UNINSTALL_KEY}\${PRODUCT}" "DisplayIcon" "$INSTDIR\LKServer.exe,0"
+  WriteRegStr HKLM "${UNINSTALL_KEY}\${PRODUCT}" "InstallLocation" "$INSTDIR"
+  WriteRegStr HKLM "${UNINSTALL_KEY}\${PRODUCT}" "UninstallString" '"$INSTDIR\Uninstall.exe"'
+  WriteRegStr HKLM "${UNINSTALL_KEY}\${PRODUCT}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S'
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}\${PRODUCT}" "NoModify" 1
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}\${PRODUCT}" "NoRepair" 1
+SectionEnd
+
+; What Setup put there and what the servers wrote: the plants and their pictures.
+Function un.RemoveProgramFolder
+  Delete "$INSTDIR\Leafkeeper.exe"
+  Delete "$INSTDIR\Leafkeeper.htm"
+  RMDir /r "$INSTDIR\Help"
+  Delete "$INSTDIR\LKServer.exe"
+  Delete "$INSTDIR\Scenehook.dll"
+  Delete "$INSTDIR\Data\*.PLT"
+  Delete "$INSTDIR\Data\*.PIM"
+  Delete "$INSTDIR\Data\*.tmp"
+  RMDir "$INSTDIR\Data"
+  Delete "$INSTDIR\Uninstall.exe"
+  RMDir "$INSTDIR"
+FunctionEnd
+
+Section "Uninstall"
+  Call un.EndRunningInstance
+  Call un.CloseRunningServers
+
+  ; The manager keeps a placeholder wallpaper entry while it runs; without
+  ; the product it would name a picture that never existed.
+  ReadRegStr $0 HKCU "Control Panel\Desktop" "Wallpaper"
+  ${If} $0 == "${PRODUCT}"
+    System::Call 'user32::SystemParametersInfoW(i ${SPI_SETDESKWALLPAPER}, i 0, w "", i ${SPIF_UPDATE_AND_BROADCAST})'
+    WriteRegStr HKCU "Control Panel\Desktop" "Wallpaper" ""
+  ${EndIf}
+
+  !insertmacro RemoveFolderPatiently un.RemoveProgramFolder "$INSTDIR"
+
+  SetShellVarContext current
+  Delete "$SMSTARTUP\${PRODUCT}.lnk"
+  SetShellVarContext all
+  RMDir /r "$SMPROGRAMS\${PRODUCT}"
+
+  DeleteRegKey HKCU "${PRODUCT_KEY}"
+  DeleteRegKey /ifempty HKCU "Software\Tandemix"
+  DeleteRegKey HKLM "${UNINSTALL_KEY}\${PRODUCT}"
+SectionEnd
