@@ -284,7 +284,9 @@ TEST_F(MainDialogHarness, CancelAfterApplyRendersTheBackupAndLeavesTheDesktopAlo
     PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
     ASSERT_TRUE(waitUntil([&] { return tick(1), writeTime(image) != rendered; }, 30000))
         << "Cancel renders the backup again";
-    EXPECT_FALSE(IsWindowVisible(dialog));
+    // The render runs on its own threads and may finish before the dialog has
+    // handled the rest of Cancel.
+    EXPECT_TRUE(waitUntil([&] { return !IsWindowVisible(dialog); }, 5000));
     EXPECT_EQ(text(IDC_ZOOM_EDIT), "50");
     EXPECT_TRUE(seenByAProgram() == installed) << "the installed outputs stay as they were";
     quit();
