@@ -450,8 +450,10 @@ TEST_F(MainDialogHarness, EachAdvancedButtonOpensItsLayersDialogOnTheCurrentPage
         } else {
             deliver(layer, WM_COMMAND, IDCANCEL, 0);
         }
+        // The modal loop destroys the dialog after the handler has returned,
+        // so its end is waited for rather than assumed.
+        EXPECT_TRUE(waitUntil([&] { return !IsWindow(layer); }, 20000));
         sync();
-        EXPECT_FALSE(IsWindow(layer));
     }
     okButton();
     EXPECT_EQ(storedRecord(OUTPUT_WALLPAPER).dayBrightness, 100);
