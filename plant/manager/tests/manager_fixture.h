@@ -96,13 +96,18 @@ inline DialogAnswerer::Answer pressButton(int id) {
 
 // Types a file name into an open-file dialog and confirms it.
 inline DialogAnswerer::Answer chooseFile(const std::string& path) {
+    // The dialog fills its controls after it shows and may overwrite a name
+    // typed too early, so the name is typed again until the dialog takes it.
     return [path](HWND box) {
-        Sleep(300);                           // the dialog fills its controls after it shows
-        for (int control : {0x47C, 0x480}) {  // the name's combo box and edit control
-            if (HWND field = GetDlgItem(box, control))
-                SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+        for (int attempt = 0; attempt < 10 && IsWindow(box); ++attempt) {
+            Sleep(300);
+            for (int control : {0x47C, 0x480}) {  // the name's combo box and edit control
+                if (HWND field = GetDlgItem(box, control))
+                    SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+            }
+            PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            for (int wait = 0; wait < 10 && IsWindow(box); ++wait) Sleep(100);
         }
-        PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     };
 }
 
