@@ -88,10 +88,9 @@ TEST_F(LKServerProcess, DrawsThePlantOverTheDesktopAndAnswersTheLibrary) {
 TEST_F(LKServerProcess, TheEndOfTheSessionSavesThePlantButLeavesItListed) {
     const std::string path = plantFile("ROVUZ10E.PLT", "ROVUZ10E.PLT");
     const ExpectedDrawing expected = expectedDrawing(path, startMode());
-    RunningProgram& server = start(path);
-    HWND window = waitForPlant(server);
+    HWND window = startDrawn(path, expected);
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return hitTest(window, expected.plantPixel) == 1; }, 30000));
+    RunningProgram& server = *servers.back();
 
     DWORD_PTR answer = 0;
     ASSERT_TRUE(SendMessageTimeoutA(window, WM_QUERYENDSESSION, 0, 0, SMTO_NORMAL, 30000, &answer));
@@ -300,10 +299,9 @@ POINT moved(POINT p, int dx, int dy) {
 TEST_F(LKServerProcess, ADragMovesThePlantAndTheFileKeepsItsNewPlace) {
     const std::string path = plantFile("ROVUZ10E.PLT", "ROVUZ10E.PLT");
     const ExpectedDrawing expected = expectedDrawing(path, startMode());
-    RunningProgram& server = start(path);
-    HWND window = waitForPlant(server);
+    HWND window = startDrawn(path, expected);
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return hitTest(window, expected.plantPixel) == 1; }, 30000));
+    RunningProgram& server = *servers.back();
     HWND target = testing_support::processWindow(server.processId(), kTargetClass);
     ASSERT_NE(target, nullptr) << "the server's own target";
 
@@ -337,10 +335,9 @@ TEST_F(LKServerProcess, ADragMovesThePlantAndTheFileKeepsItsNewPlace) {
 TEST_F(LKServerProcess, ATargetDestroyedFromOutsideIsMadeAgainAndRepainted) {
     const std::string path = plantFile("ROVUZ10E.PLT", "ROVUZ10E.PLT");
     const ExpectedDrawing expected = expectedDrawing(path, startMode());
-    RunningProgram& server = start(path);
-    HWND window = waitForPlant(server);
+    HWND window = startDrawn(path, expected);
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return hitTest(window, expected.plantPixel) == 1; }, 30000));
+    RunningProgram& server = *servers.back();
     ASSERT_TRUE(screenShows(expected.plantPixel, expected.colour));
     HWND target = testing_support::processWindow(server.processId(), kTargetClass);
     ASSERT_NE(target, nullptr);
@@ -410,8 +407,7 @@ TEST_F(LKServerProcess, WithFollowScreenThePlantIsDrawnForTheNewMode) {
         << "drawn at the smaller screen's anchor and unit";
     EXPECT_TRUE(screenShows(forSmaller.plantPixel, forSmaller.colour));
 
-    RunningProgram& server = *servers.back();
-    close(window, server);
+    close(window);
     auto saved = readSaved(path);
     ASSERT_NE(saved, nullptr);
     const ScreenRect& r = forSmaller.drawing.rect;
@@ -428,10 +424,8 @@ TEST_F(LKServerProcess, DefaultSizeAndPositionPutThePlantInTheMiddleAtScaleOne) 
     });
     const ExpectedDrawing expected = expectedDrawing(path, startMode());
     ASSERT_GT(expected.scale, 1.2) << "the limits leave the plant enlarged";
-    RunningProgram& server = start(path);
-    HWND window = waitForPlant(server);
+    HWND window = startDrawn(path, expected);
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return hitTest(window, expected.plantPixel) == 1; }, 30000));
 
     PostMessageA(window, MSG_PLANT_UPDATE, 1, 0);
     const ScreenRect& r = expected.drawing.rect;
@@ -445,7 +439,7 @@ TEST_F(LKServerProcess, DefaultSizeAndPositionPutThePlantInTheMiddleAtScaleOne) 
         },
         30000));
     pumpFor(1000);
-    close(window, server);
+    close(window);
     auto saved = readSaved(path);
     ASSERT_NE(saved, nullptr);
     const PlantHeader& s = saved->header();
@@ -496,10 +490,8 @@ TEST_F(LKServerProcess, OpeningTheDialogFillsTheEditFieldsAndClosingItEmptiesThe
 TEST_F(LKServerProcess, ASuspendedWorkerDrawsAgainWhenResumedAndStillEnds) {
     const std::string path = plantFile("ROVUZ10E.PLT", "ROVUZ10E.PLT");
     const ExpectedDrawing expected = expectedDrawing(path, startMode());
-    RunningProgram& server = start(path);
-    HWND window = waitForPlant(server);
+    HWND window = startDrawn(path, expected);
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return hitTest(window, expected.plantPixel) == 1; }, 30000));
     ASSERT_EQ(hitTest(window, expected.bannerGap), 0);
 
     EXPECT_EQ(ask(window, SH_SUSPEND), 0);
@@ -510,7 +502,7 @@ TEST_F(LKServerProcess, ASuspendedWorkerDrawsAgainWhenResumedAndStillEnds) {
     EXPECT_TRUE(waitUntil([&] { return hitTest(window, expected.bannerGap) == 0; }, 30000)) << "drawn anew";
 
     EXPECT_EQ(ask(window, SH_SUSPEND), 0);
-    close(window, server);
+    close(window);
     auto saved = readSaved(path);
     ASSERT_NE(saved, nullptr);
     EXPECT_TRUE(saved->header().flags & PF_CLEAN_SHUTDOWN) << "a suspended worker does not keep the end waiting";
@@ -530,7 +522,7 @@ TEST_F(LKServerProcess, TwoPlantsShowTogetherAndClosingOneLeavesTheOther) {
     EXPECT_TRUE(screenShows(first.plantPixel, first.colour));
     EXPECT_TRUE(screenShows(second.plantPixel, second.colour));
 
-    close(rubberWindow, *servers.front());
+    close(rubberWindow);
     EXPECT_TRUE(screenShows(first.plantPixel, kDesktopColour)) << "the closed plant's area is repainted";
     EXPECT_TRUE(screenShows(second.plantPixel, second.colour)) << "the other plant stays";
     EXPECT_EQ(hitTest(geraniumWindow, second.plantPixel), 1);
