@@ -87,8 +87,7 @@ TEST_F(LKServerProcess, DrawsThePlantOverTheDesktopAndAnswersTheLibrary) {
 
 TEST_F(LKServerProcess, TheEndOfTheSessionSavesThePlantButLeavesItListed) {
     const std::string path = plantFile("ROVUZ10E.PLT", "ROVUZ10E.PLT");
-    const ExpectedDrawing expected = expectedDrawing(path, startMode());
-    HWND window = startDrawn(path, expected);
+    const auto [expected, window] = startDrawn(path);
     ASSERT_NE(window, nullptr);
     RunningProgram& server = *servers.back();
 
@@ -266,8 +265,7 @@ TEST_F(LKServerProcess, TheEighteenthServerEndsWithExitCode1) {
 
 TEST_F(LKServerProcess, ASecondServerForTheSamePlantEnds) {
     const std::string path = plantFile("ROVUZ10E.PLT", "ROVUZ10E.PLT");
-    const ExpectedDrawing expected = expectedDrawing(path, startMode());
-    HWND first = startDrawn(path, expected);
+    const auto [expected, first] = startDrawn(path);
     ASSERT_NE(first, nullptr);
     RunningProgram& second = start(path);
     ASSERT_TRUE(second.waitForExit(30000));
@@ -298,8 +296,7 @@ POINT moved(POINT p, int dx, int dy) {
 
 TEST_F(LKServerProcess, ADragMovesThePlantAndTheFileKeepsItsNewPlace) {
     const std::string path = plantFile("ROVUZ10E.PLT", "ROVUZ10E.PLT");
-    const ExpectedDrawing expected = expectedDrawing(path, startMode());
-    HWND window = startDrawn(path, expected);
+    const auto [expected, window] = startDrawn(path);
     ASSERT_NE(window, nullptr);
     RunningProgram& server = *servers.back();
     HWND target = testing_support::processWindow(server.processId(), kTargetClass);
@@ -334,8 +331,7 @@ TEST_F(LKServerProcess, ADragMovesThePlantAndTheFileKeepsItsNewPlace) {
 
 TEST_F(LKServerProcess, ATargetDestroyedFromOutsideIsMadeAgainAndRepainted) {
     const std::string path = plantFile("ROVUZ10E.PLT", "ROVUZ10E.PLT");
-    const ExpectedDrawing expected = expectedDrawing(path, startMode());
-    HWND window = startDrawn(path, expected);
+    const auto [expected, window] = startDrawn(path);
     ASSERT_NE(window, nullptr);
     RunningProgram& server = *servers.back();
     ASSERT_TRUE(screenShows(expected.plantPixel, expected.colour));
@@ -367,8 +363,7 @@ TEST_F(LKServerProcess, ATargetDestroyedFromOutsideIsMadeAgainAndRepainted) {
 TEST_F(LKServerProcess, WithoutFollowScreenThePlantShowsOnlyInTheStartMode) {
     const std::string path = plantFile("ROVUZ10E.PLT", "ROVUZ10E.PLT");
     const DisplayMode mode = startMode();
-    const ExpectedDrawing expected = expectedDrawing(path, mode);
-    HWND window = startDrawn(path, expected);
+    const auto [expected, window] = startDrawn(path);
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(screenShows(expected.plantPixel, expected.colour));
 
@@ -396,10 +391,9 @@ TEST_F(LKServerProcess, WithFollowScreenThePlantIsDrawnForTheNewMode) {
     }
     const std::string path = plantFile("ROVUZ10E.PLT", "ROVUZ10E.PLT");
     const DisplayMode mode = startMode(), smaller{mode.bitsPerPixel, mode.width * 3 / 4, mode.height * 3 / 4};
-    const ExpectedDrawing expected = expectedDrawing(path, mode);
     const ExpectedDrawing forSmaller = expectedDrawing(path, smaller);
     ASSERT_GT(forSmaller.drawing.rect.width(), 0);
-    HWND window = startDrawn(path, expected);
+    const auto [expected, window] = startDrawn(path);
     ASSERT_NE(window, nullptr);
 
     PostMessageA(window, WM_DISPLAYCHANGE, smaller.bitsPerPixel, MAKELPARAM(smaller.width, smaller.height));
@@ -422,10 +416,9 @@ TEST_F(LKServerProcess, DefaultSizeAndPositionPutThePlantInTheMiddleAtScaleOne) 
         h.plantScale = 1.5;
         h.anchorX = 0.3;
     });
-    const ExpectedDrawing expected = expectedDrawing(path, startMode());
-    ASSERT_GT(expected.scale, 1.2) << "the limits leave the plant enlarged";
-    HWND window = startDrawn(path, expected);
+    const auto [expected, window] = startDrawn(path);
     ASSERT_NE(window, nullptr);
+    ASSERT_GT(expected.scale, 1.2) << "the limits leave the plant enlarged";
 
     PostMessageA(window, MSG_PLANT_UPDATE, 1, 0);
     const ScreenRect& r = expected.drawing.rect;
@@ -451,8 +444,7 @@ TEST_F(LKServerProcess, DefaultSizeAndPositionPutThePlantInTheMiddleAtScaleOne) 
 
 TEST_F(LKServerProcess, OpeningTheDialogFillsTheEditFieldsAndClosingItEmptiesThem) {
     const std::string path = plantFile("ROVUZ10E.PLT", "ROVUZ10E.PLT");
-    const ExpectedDrawing expected = expectedDrawing(path, startMode());
-    HWND window = startDrawn(path, expected);
+    const auto [expected, window] = startDrawn(path);
     ASSERT_NE(window, nullptr);
     SharedBlock block;
     ASSERT_TRUE(block);
@@ -489,8 +481,7 @@ TEST_F(LKServerProcess, OpeningTheDialogFillsTheEditFieldsAndClosingItEmptiesThe
 
 TEST_F(LKServerProcess, ASuspendedWorkerDrawsAgainWhenResumedAndStillEnds) {
     const std::string path = plantFile("ROVUZ10E.PLT", "ROVUZ10E.PLT");
-    const ExpectedDrawing expected = expectedDrawing(path, startMode());
-    HWND window = startDrawn(path, expected);
+    const auto [expected, window] = startDrawn(path);
     ASSERT_NE(window, nullptr);
     ASSERT_EQ(hitTest(window, expected.bannerGap), 0);
 
@@ -513,10 +504,8 @@ TEST_F(LKServerProcess, TwoPlantsShowTogetherAndClosingOneLeavesTheOther) {
     const std::string geranium = plantFile("GERANIUM.PLT", "GERANIUM.PLT");
     editPlant(rubber, [](PlantHeader& h) { h.anchorX = 0.3; });
     editPlant(geranium, [](PlantHeader& h) { h.anchorX = 0.7; });
-    const ExpectedDrawing first = expectedDrawing(rubber, startMode());
-    const ExpectedDrawing second = expectedDrawing(geranium, startMode());
-    HWND rubberWindow = startDrawn(rubber, first);
-    HWND geraniumWindow = startDrawn(geranium, second);
+    const auto [first, rubberWindow] = startDrawn(rubber);
+    const auto [second, geraniumWindow] = startDrawn(geranium);
     ASSERT_NE(rubberWindow, nullptr);
     ASSERT_NE(geraniumWindow, nullptr);
     EXPECT_TRUE(screenShows(first.plantPixel, first.colour));

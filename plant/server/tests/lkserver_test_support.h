@@ -321,16 +321,24 @@ protected:
         return window;
     }
 
-    // Started, listed, and its first drawing shown; nullptr, with the
-    // failure reported, when either does not happen.
-    HWND startDrawn(const std::string& path, const ExpectedDrawing& expected) {
+    // A server started for the plant file, listed, and its first drawing
+    // shown: the window is nullptr, with the failure reported, when either
+    // does not happen. What it should draw is worked out before it starts,
+    // since its first pass saves the file.
+    struct DrawnPlant {
+        ExpectedDrawing expected;
+        HWND window = nullptr;
+    };
+    DrawnPlant startDrawn(const std::string& path) {
+        DrawnPlant plant{expectedDrawing(path, startMode())};
         RunningProgram& server = start(path);
         HWND window = waitForPlant(server);
         EXPECT_NE(window, nullptr) << "no plant window for " << path;
-        if (!window) return nullptr;
-        const bool drawn = waitUntil([&] { return hitTest(window, expected.plantPixel) == 1; }, 30000);
+        if (!window) return plant;
+        const bool drawn = waitUntil([&] { return hitTest(window, plant.expected.plantPixel) == 1; }, 30000);
         EXPECT_TRUE(drawn) << "the plant is not drawn";
-        return drawn ? window : nullptr;
+        if (drawn) plant.window = window;
+        return plant;
     }
 
     static void close(HWND window, RunningProgram& server) {

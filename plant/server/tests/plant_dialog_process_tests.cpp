@@ -159,12 +159,11 @@ protected:
 
 TEST_F(PlantDialog, OpensBesideThePlantTitledWithItsNameWithTipsAndThePageLastShown) {
     const std::string path = plantFile("ROVUZ10E.PLT", "ROVUZ10E.PLT");
-    const ExpectedDrawing expected = expectedDrawing(path, startMode());
     const struct {
         std::uint32_t stored;
         int shownPage;
     } cases[] = {{2, 2}, {7, 0}, {1, 1}};
-    HWND window = startDrawn(path, expected);
+    const auto [expected, window] = startDrawn(path);
     ASSERT_NE(window, nullptr);
     for (const auto& c : cases) {
         setPlantOption("SelTabIndex", c.stored);
@@ -206,8 +205,7 @@ TEST_F(PlantDialog, HoldingWaterAddsAboutATenthPerSecondAndNeverPassesOne) {
     for (const auto& c : cases) {
         const std::string path = plantFile("ROVUZ10E.PLT", "ROVUZ10E.PLT");
         editPlant(path, [&](PlantHeader& h) { h.water = c.water; });
-        const ExpectedDrawing expected = expectedDrawing(path, startMode());
-        HWND window = startDrawn(path, expected);
+        const auto [expected, window] = startDrawn(path);
         ASSERT_NE(window, nullptr);
         HWND dialog = openDialog(window);
         ASSERT_NE(dialog, nullptr);
@@ -242,8 +240,7 @@ TEST_F(PlantDialog, WaterConsumedWhileTheDialogIsOpenShowsOnTheBarAndOkKeepsItCo
         h.water = 0.9;
         h.stepSeconds = 1;
     });
-    const ExpectedDrawing expected = expectedDrawing(path, startMode());
-    HWND window = startDrawn(path, expected);
+    const auto [expected, window] = startDrawn(path);
     ASSERT_NE(window, nullptr);
     HWND dialog = openDialog(window);
     ASSERT_NE(dialog, nullptr);
@@ -280,9 +277,8 @@ TEST_F(PlantDialog, ColoursWithoutLabelsCannotBeChosenAndSetDefaultRestoresColou
         defaultPot = h.defaultPotColour;
         defaultSaucer = h.defaultSaucerColour;
     });
-    const ExpectedDrawing expected = expectedDrawing(path, startMode());
     setPlantOption("SelTabIndex", 1);
-    HWND window = startDrawn(path, expected);
+    const auto [expected, window] = startDrawn(path);
     ASSERT_NE(window, nullptr);
     HWND dialog = openDialog(window);
     ASSERT_NE(dialog, nullptr);
@@ -311,8 +307,7 @@ TEST_F(PlantDialog, ColoursWithoutLabelsCannotBeChosenAndSetDefaultRestoresColou
 
 TEST_F(PlantDialog, OnlyColourAndBrightnessChangesRedrawThePlantAndBrightnessOutsideTheRangeIs100) {
     const std::string path = plantFile("ROVUZ10E.PLT", "ROVUZ10E.PLT");
-    const ExpectedDrawing expected = expectedDrawing(path, startMode());
-    HWND window = startDrawn(path, expected);
+    const auto [expected, window] = startDrawn(path);
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(IsWindowEnabled(control(openDialog(window), IDC_POT_SWATCH))) << "the plant names its pot";
     ASSERT_TRUE(closeWith(processDialog(processOf(window), IDC_PAGE_TABS), IDCANCEL));
@@ -357,8 +352,7 @@ TEST_F(PlantDialog, OnlyColourAndBrightnessChangesRedrawThePlantAndBrightnessOut
 TEST_F(PlantDialog, CancelPutsThePlantBackAfterAResizeAndAfterDefaultSizeAndPosition) {
     const std::string path = plantFile("ROVUZ10E.PLT", "ROVUZ10E.PLT");
     editPlant(path, [](PlantHeader& h) { h.anchorX = 0.3; });
-    const ExpectedDrawing expected = expectedDrawing(path, startMode());
-    HWND window = startDrawn(path, expected);
+    const auto [expected, window] = startDrawn(path);
     ASSERT_NE(window, nullptr);
     SharedBlock block;
     ASSERT_TRUE(block);
@@ -424,8 +418,7 @@ TEST_F(PlantDialog, ShowsTheTemperatureInTheChosenUnitAndTheAgeAndHealthOnTheInf
         h.ageSteps = 25;
         h.stepSeconds = 3600;
     });
-    const ExpectedDrawing expected = expectedDrawing(path, startMode());
-    HWND window = startDrawn(path, expected);
+    const auto [expected, window] = startDrawn(path);
     ASSERT_NE(window, nullptr);
     for (const auto& c : cases) {
         // Read again each time the dialog opens.
@@ -446,8 +439,7 @@ TEST_F(PlantDialog, ShowsTheTemperatureInTheChosenUnitAndTheAgeAndHealthOnTheInf
 TEST_F(PlantDialog, ClosingTheServerWhileTheDialogIsOpenKeepsTheDialogsChanges) {
     const std::string path = plantFile("ROVUZ10E.PLT", "ROVUZ10E.PLT");
     editPlant(path, [](PlantHeader& h) { h.flags &= ~PF_GROW_WHILE_OFF; });
-    const ExpectedDrawing expected = expectedDrawing(path, startMode());
-    HWND window = startDrawn(path, expected);
+    const auto [expected, window] = startDrawn(path);
     ASSERT_NE(window, nullptr);
     HWND dialog = openDialog(window);
     ASSERT_NE(dialog, nullptr);
@@ -467,8 +459,7 @@ TEST_F(PlantDialog, ClosingTheServerWhileTheDialogIsOpenKeepsTheDialogsChanges) 
 
 TEST_F(PlantDialog, TheLeafkeeperButtonKeepsTheChangesAndStartsTheManagerBesideTheServer) {
     const std::string path = plantFile("ROVUZ10E.PLT", "ROVUZ10E.PLT");
-    const ExpectedDrawing expected = expectedDrawing(path, startMode());
-    HWND window = startDrawn(path, expected);
+    const auto [expected, window] = startDrawn(path);
     ASSERT_NE(window, nullptr);
 
     // No manager installed: the user is told, and the changes are kept.
