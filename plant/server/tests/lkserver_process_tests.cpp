@@ -87,11 +87,9 @@ TEST_F(LKServerProcess, DrawsThePlantOverTheDesktopAndAnswersTheLibrary) {
 
 TEST_F(LKServerProcess, TheEndOfTheSessionSavesThePlantButLeavesItListed) {
     const std::string path = plantFile("ROVUZ10E.PLT", "ROVUZ10E.PLT");
-    const ExpectedDrawing expected = expectedDrawing(path, startMode());
-    RunningProgram& server = start(path);
-    HWND window = waitForPlant(server);
+    const auto [expected, window] = startDrawn(path);
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return hitTest(window, expected.plantPixel) == 1; }, 30000));
+    RunningProgram& server = *servers.back();
 
     DWORD_PTR answer = 0;
     ASSERT_TRUE(SendMessageTimeoutA(window, WM_QUERYENDSESSION, 0, 0, SMTO_NORMAL, 30000, &answer));
@@ -267,8 +265,7 @@ TEST_F(LKServerProcess, TheEighteenthServerEndsWithExitCode1) {
 
 TEST_F(LKServerProcess, ASecondServerForTheSamePlantEnds) {
     const std::string path = plantFile("ROVUZ10E.PLT", "ROVUZ10E.PLT");
-    const ExpectedDrawing expected = expectedDrawing(path, startMode());
-    HWND first = startDrawn(path, expected);
+    const auto [expected, first] = startDrawn(path);
     ASSERT_NE(first, nullptr);
     RunningProgram& second = start(path);
     ASSERT_TRUE(second.waitForExit(30000));
@@ -299,11 +296,9 @@ POINT moved(POINT p, int dx, int dy) {
 
 TEST_F(LKServerProcess, ADragMovesThePlantAndTheFileKeepsItsNewPlace) {
     const std::string path = plantFile("ROVUZ10E.PLT", "ROVUZ10E.PLT");
-    const ExpectedDrawing expected = expectedDrawing(path, startMode());
-    RunningProgram& server = start(path);
-    HWND window = waitForPlant(server);
+    const auto [expected, window] = startDrawn(path);
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return hitTest(window, expected.plantPixel) == 1; }, 30000));
+    RunningProgram& server = *servers.back();
     HWND target = testing_support::processWindow(server.processId(), kTargetClass);
     ASSERT_NE(target, nullptr) << "the server's own target";
 
@@ -336,11 +331,9 @@ TEST_F(LKServerProcess, ADragMovesThePlantAndTheFileKeepsItsNewPlace) {
 
 TEST_F(LKServerProcess, ATargetDestroyedFromOutsideIsMadeAgainAndRepainted) {
     const std::string path = plantFile("ROVUZ10E.PLT", "ROVUZ10E.PLT");
-    const ExpectedDrawing expected = expectedDrawing(path, startMode());
-    RunningProgram& server = start(path);
-    HWND window = waitForPlant(server);
+    const auto [expected, window] = startDrawn(path);
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return hitTest(window, expected.plantPixel) == 1; }, 30000));
+    RunningProgram& server = *servers.back();
     ASSERT_TRUE(screenShows(expected.plantPixel, expected.colour));
     HWND target = testing_support::processWindow(server.processId(), kTargetClass);
     ASSERT_NE(target, nullptr);
@@ -370,8 +363,7 @@ TEST_F(LKServerProcess, ATargetDestroyedFromOutsideIsMadeAgainAndRepainted) {
 TEST_F(LKServerProcess, WithoutFollowScreenThePlantShowsOnlyInTheStartMode) {
     const std::string path = plantFile("ROVUZ10E.PLT", "ROVUZ10E.PLT");
     const DisplayMode mode = startMode();
-    const ExpectedDrawing expected = expectedDrawing(path, mode);
-    HWND window = startDrawn(path, expected);
+    const auto [expected, window] = startDrawn(path);
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(screenShows(expected.plantPixel, expected.colour));
 
@@ -399,10 +391,9 @@ TEST_F(LKServerProcess, WithFollowScreenThePlantIsDrawnForTheNewMode) {
     }
     const std::string path = plantFile("ROVUZ10E.PLT", "ROVUZ10E.PLT");
     const DisplayMode mode = startMode(), smaller{mode.bitsPerPixel, mode.width * 3 / 4, mode.height * 3 / 4};
-    const ExpectedDrawing expected = expectedDrawing(path, mode);
     const ExpectedDrawing forSmaller = expectedDrawing(path, smaller);
     ASSERT_GT(forSmaller.drawing.rect.width(), 0);
-    HWND window = startDrawn(path, expected);
+    const auto [expected, window] = startDrawn(path);
     ASSERT_NE(window, nullptr);
 
     PostMessageA(window, WM_DISPLAYCHANGE, smaller.bitsPerPixel, MAKELPARAM(smaller.width, smaller.height));
@@ -410,8 +401,7 @@ TEST_F(LKServerProcess, WithFollowScreenThePlantIsDrawnForTheNewMode) {
         << "drawn at the smaller screen's anchor and unit";
     EXPECT_TRUE(screenShows(forSmaller.plantPixel, forSmaller.colour));
 
-    RunningProgram& server = *servers.back();
-    close(window, server);
+    close(window);
     auto saved = readSaved(path);
     ASSERT_NE(saved, nullptr);
     const ScreenRect& r = forSmaller.drawing.rect;
@@ -426,12 +416,9 @@ TEST_F(LKServerProcess, DefaultSizeAndPositionPutThePlantInTheMiddleAtScaleOne) 
         h.plantScale = 1.5;
         h.anchorX = 0.3;
     });
-    const ExpectedDrawing expected = expectedDrawing(path, startMode());
-    ASSERT_GT(expected.scale, 1.2) << "the limits leave the plant enlarged";
-    RunningProgram& server = start(path);
-    HWND window = waitForPlant(server);
+    const auto [expected, window] = startDrawn(path);
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return hitTest(window, expected.plantPixel) == 1; }, 30000));
+    ASSERT_GT(expected.scale, 1.2) << "the limits leave the plant enlarged";
 
     PostMessageA(window, MSG_PLANT_UPDATE, 1, 0);
     const ScreenRect& r = expected.drawing.rect;
@@ -445,7 +432,7 @@ TEST_F(LKServerProcess, DefaultSizeAndPositionPutThePlantInTheMiddleAtScaleOne) 
         },
         30000));
     pumpFor(1000);
-    close(window, server);
+    close(window);
     auto saved = readSaved(path);
     ASSERT_NE(saved, nullptr);
     const PlantHeader& s = saved->header();
@@ -457,8 +444,7 @@ TEST_F(LKServerProcess, DefaultSizeAndPositionPutThePlantInTheMiddleAtScaleOne) 
 
 TEST_F(LKServerProcess, OpeningTheDialogFillsTheEditFieldsAndClosingItEmptiesThem) {
     const std::string path = plantFile("ROVUZ10E.PLT", "ROVUZ10E.PLT");
-    const ExpectedDrawing expected = expectedDrawing(path, startMode());
-    HWND window = startDrawn(path, expected);
+    const auto [expected, window] = startDrawn(path);
     ASSERT_NE(window, nullptr);
     SharedBlock block;
     ASSERT_TRUE(block);
@@ -495,11 +481,8 @@ TEST_F(LKServerProcess, OpeningTheDialogFillsTheEditFieldsAndClosingItEmptiesThe
 
 TEST_F(LKServerProcess, ASuspendedWorkerDrawsAgainWhenResumedAndStillEnds) {
     const std::string path = plantFile("ROVUZ10E.PLT", "ROVUZ10E.PLT");
-    const ExpectedDrawing expected = expectedDrawing(path, startMode());
-    RunningProgram& server = start(path);
-    HWND window = waitForPlant(server);
+    const auto [expected, window] = startDrawn(path);
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return hitTest(window, expected.plantPixel) == 1; }, 30000));
     ASSERT_EQ(hitTest(window, expected.bannerGap), 0);
 
     EXPECT_EQ(ask(window, SH_SUSPEND), 0);
@@ -510,7 +493,7 @@ TEST_F(LKServerProcess, ASuspendedWorkerDrawsAgainWhenResumedAndStillEnds) {
     EXPECT_TRUE(waitUntil([&] { return hitTest(window, expected.bannerGap) == 0; }, 30000)) << "drawn anew";
 
     EXPECT_EQ(ask(window, SH_SUSPEND), 0);
-    close(window, server);
+    close(window);
     auto saved = readSaved(path);
     ASSERT_NE(saved, nullptr);
     EXPECT_TRUE(saved->header().flags & PF_CLEAN_SHUTDOWN) << "a suspended worker does not keep the end waiting";
@@ -521,16 +504,14 @@ TEST_F(LKServerProcess, TwoPlantsShowTogetherAndClosingOneLeavesTheOther) {
     const std::string geranium = plantFile("GERANIUM.PLT", "GERANIUM.PLT");
     editPlant(rubber, [](PlantHeader& h) { h.anchorX = 0.3; });
     editPlant(geranium, [](PlantHeader& h) { h.anchorX = 0.7; });
-    const ExpectedDrawing first = expectedDrawing(rubber, startMode());
-    const ExpectedDrawing second = expectedDrawing(geranium, startMode());
-    HWND rubberWindow = startDrawn(rubber, first);
-    HWND geraniumWindow = startDrawn(geranium, second);
+    const auto [first, rubberWindow] = startDrawn(rubber);
+    const auto [second, geraniumWindow] = startDrawn(geranium);
     ASSERT_NE(rubberWindow, nullptr);
     ASSERT_NE(geraniumWindow, nullptr);
     EXPECT_TRUE(screenShows(first.plantPixel, first.colour));
     EXPECT_TRUE(screenShows(second.plantPixel, second.colour));
 
-    close(rubberWindow, *servers.front());
+    close(rubberWindow);
     EXPECT_TRUE(screenShows(first.plantPixel, kDesktopColour)) << "the closed plant's area is repainted";
     EXPECT_TRUE(screenShows(second.plantPixel, second.colour)) << "the other plant stays";
     EXPECT_EQ(hitTest(geraniumWindow, second.plantPixel), 1);

@@ -225,6 +225,12 @@ ExpectedDrawing expectedDrawing(const std::string& path, const DisplayMode& scre
     return e;
 }
 
+DWORD processOf(HWND window) {
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    return processId;
+}
+
 // A message box of the process with the server's error caption, and its text.
 [[maybe_unused]] HWND findErrorBox(DWORD processId, std::string* text) {
     for (HWND window = FindWindowA("#32770", kErrorCaption); window;
@@ -315,21 +321,38 @@ protected:
         return window;
     }
 
-    // Started, listed, and its first drawing shown.
-    HWND startDrawn(const std::string& path, const ExpectedDrawing& expected) {
+    // A server started for the plant file, listed, and its first drawing
+    // shown: the window is nullptr, with the failure reported, when either
+    // does not happen. What it should draw is worked out before it starts,
+    // since its first pass saves the file.
+    struct DrawnPlant {
+        ExpectedDrawing expected;
+        HWND window = nullptr;
+    };
+    DrawnPlant startDrawn(const std::string& path) {
+        DrawnPlant plant{expectedDrawing(path, startMode())};
         RunningProgram& server = start(path);
         HWND window = waitForPlant(server);
         EXPECT_NE(window, nullptr) << "no plant window for " << path;
-        if (!window) return nullptr;
-        EXPECT_TRUE(waitUntil([&] { return hitTest(window, expected.plantPixel) == 1; }, 30000))
-            << "the plant is not drawn";
-        return window;
+        if (!window) return plant;
+        const bool drawn = waitUntil([&] { return hitTest(window, plant.expected.plantPixel) == 1; }, 30000);
+        EXPECT_TRUE(drawn) << "the plant is not drawn";
+        if (drawn) plant.window = window;
+        return plant;
     }
 
     static void close(HWND window, RunningProgram& server) {
         PostMessageA(window, WM_CLOSE, 0, 0);
         ASSERT_TRUE(server.waitForExit(30000)) << "the server did not end after WM_CLOSE";
         EXPECT_EQ(server.exitCode(), 0u);
+    }
+    // The same for a plant window of any server this test started; the
+    // newest first, as an ended server's process id may be given again.
+    void close(HWND window) {
+        const DWORD processId = processOf(window);
+        for (auto server = servers.rbegin(); server != servers.rend(); ++server)
+            if ((*server)->processId() == processId) return close(window, **server);
+        ADD_FAILURE() << "no server of this test shows the plant";
     }
 
     static LRESULT CALLBACK desktopProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

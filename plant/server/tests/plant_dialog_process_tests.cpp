@@ -139,11 +139,11 @@ std::uint32_t plantOption(const char* name) {
 
 class PlantDialog : public LKServerProcess {
 protected:
-    // Started, drawn, and its dialog open as after a double-click.
-    HWND openDialog(HWND window, RunningProgram& server) {
+    // The plant's dialog open as after a double-click.
+    static HWND openDialog(HWND window) {
         EXPECT_EQ(ask(window, SH_OPEN_DIALOG), 0);
         HWND dialog = nullptr;
-        waitUntil([&] { return (dialog = processDialog(server.processId(), IDC_PAGE_TABS)) != nullptr; }, 10000);
+        waitUntil([&] { return (dialog = processDialog(processOf(window), IDC_PAGE_TABS)) != nullptr; }, 10000);
         EXPECT_NE(dialog, nullptr) << "no plant dialog";
         if (dialog) waitUntil([&] { return IsWindowVisible(dialog) != FALSE; }, 5000);
         return dialog;
@@ -159,17 +159,15 @@ protected:
 
 TEST_F(PlantDialog, OpensBesideThePlantTitledWithItsNameWithTipsAndThePageLastShown) {
     const std::string path = plantFile("ROVUZ10E.PLT", "ROVUZ10E.PLT");
-    const ExpectedDrawing expected = expectedDrawing(path, startMode());
     const struct {
         std::uint32_t stored;
         int shownPage;
     } cases[] = {{2, 2}, {7, 0}, {1, 1}};
-    HWND window = startDrawn(path, expected);
+    const auto [expected, window] = startDrawn(path);
     ASSERT_NE(window, nullptr);
-    RunningProgram& server = *servers.back();
     for (const auto& c : cases) {
         setPlantOption("SelTabIndex", c.stored);
-        HWND dialog = openDialog(window, server);
+        HWND dialog = openDialog(window);
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(text(dialog), "Rubber Plant");
         // Each page is a child dialog; only the selected one shows.
@@ -207,11 +205,9 @@ TEST_F(PlantDialog, HoldingWaterAddsAboutATenthPerSecondAndNeverPassesOne) {
     for (const auto& c : cases) {
         const std::string path = plantFile("ROVUZ10E.PLT", "ROVUZ10E.PLT");
         editPlant(path, [&](PlantHeader& h) { h.water = c.water; });
-        const ExpectedDrawing expected = expectedDrawing(path, startMode());
-        HWND window = startDrawn(path, expected);
+        const auto [expected, window] = startDrawn(path);
         ASSERT_NE(window, nullptr);
-        RunningProgram& server = *servers.back();
-        HWND dialog = openDialog(window, server);
+        HWND dialog = openDialog(window);
         ASSERT_NE(dialog, nullptr);
         HWND bar = control(dialog, IDC_WATER_BAR);
         EXPECT_TRUE(waitUntil([&] { return std::fabs(shownLevel(bar, kWaterColour) - c.water) < 0.03; }, 5000))
@@ -229,7 +225,7 @@ TEST_F(PlantDialog, HoldingWaterAddsAboutATenthPerSecondAndNeverPassesOne) {
         EXPECT_LE(shown, c.high + 0.02);
 
         ASSERT_TRUE(closeWith(dialog, IDOK));
-        close(window, server);
+        close(window);
         auto saved = readSaved(path);
         ASSERT_NE(saved, nullptr);
         EXPECT_GE(saved->header().water, c.low) << "from " << c.water;
@@ -244,11 +240,9 @@ TEST_F(PlantDialog, WaterConsumedWhileTheDialogIsOpenShowsOnTheBarAndOkKeepsItCo
         h.water = 0.9;
         h.stepSeconds = 1;
     });
-    const ExpectedDrawing expected = expectedDrawing(path, startMode());
-    HWND window = startDrawn(path, expected);
+    const auto [expected, window] = startDrawn(path);
     ASSERT_NE(window, nullptr);
-    RunningProgram& server = *servers.back();
-    HWND dialog = openDialog(window, server);
+    HWND dialog = openDialog(window);
     ASSERT_NE(dialog, nullptr);
 
     // A step a second: the file soon holds less water than at opening.
@@ -265,7 +259,7 @@ TEST_F(PlantDialog, WaterConsumedWhileTheDialogIsOpenShowsOnTheBarAndOkKeepsItCo
     EXPECT_LT(shownLevel(bar, kWaterColour), 0.885) << "the bar follows the plant";
 
     ASSERT_TRUE(closeWith(dialog, IDOK));
-    close(window, server);
+    close(window);
     auto saved = readSaved(path);
     ASSERT_NE(saved, nullptr);
     EXPECT_LE(saved->header().water, consumed + 1e-9) << "OK does not give back what the plant drank";
@@ -283,12 +277,10 @@ TEST_F(PlantDialog, ColoursWithoutLabelsCannotBeChosenAndSetDefaultRestoresColou
         defaultPot = h.defaultPotColour;
         defaultSaucer = h.defaultSaucerColour;
     });
-    const ExpectedDrawing expected = expectedDrawing(path, startMode());
     setPlantOption("SelTabIndex", 1);
-    HWND window = startDrawn(path, expected);
+    const auto [expected, window] = startDrawn(path);
     ASSERT_NE(window, nullptr);
-    RunningProgram& server = *servers.back();
-    HWND dialog = openDialog(window, server);
+    HWND dialog = openDialog(window);
     ASSERT_NE(dialog, nullptr);
     for (int id : {IDC_POT_LABEL, IDC_POT_SWATCH, IDC_SAUCER_LABEL, IDC_SAUCER_SWATCH})
         EXPECT_FALSE(IsWindowEnabled(control(dialog, id))) << "control " << id;
@@ -304,7 +296,7 @@ TEST_F(PlantDialog, ColoursWithoutLabelsCannotBeChosenAndSetDefaultRestoresColou
     EXPECT_TRUE(waitUntil([&] { return hitTest(window, expected.bannerGap) == 1; }, 10000))
         << "new colours: the banner until the plant is drawn anew";
     EXPECT_EQ(ask(window, SH_RESUME), 0);
-    close(window, server);
+    close(window);
     auto saved = readSaved(path);
     ASSERT_NE(saved, nullptr);
     const PlantHeader& s = saved->header();
@@ -315,12 +307,10 @@ TEST_F(PlantDialog, ColoursWithoutLabelsCannotBeChosenAndSetDefaultRestoresColou
 
 TEST_F(PlantDialog, OnlyColourAndBrightnessChangesRedrawThePlantAndBrightnessOutsideTheRangeIs100) {
     const std::string path = plantFile("ROVUZ10E.PLT", "ROVUZ10E.PLT");
-    const ExpectedDrawing expected = expectedDrawing(path, startMode());
-    HWND window = startDrawn(path, expected);
+    const auto [expected, window] = startDrawn(path);
     ASSERT_NE(window, nullptr);
-    RunningProgram& server = *servers.back();
-    EXPECT_TRUE(IsWindowEnabled(control(openDialog(window, server), IDC_POT_SWATCH))) << "the plant names its pot";
-    ASSERT_TRUE(closeWith(processDialog(server.processId(), IDC_PAGE_TABS), IDCANCEL));
+    EXPECT_TRUE(IsWindowEnabled(control(openDialog(window), IDC_POT_SWATCH))) << "the plant names its pot";
+    ASSERT_TRUE(closeWith(processDialog(processOf(window), IDC_PAGE_TABS), IDCANCEL));
 
     // One after the other on the same plant; the brightness starts at 100 %.
     const struct {
@@ -336,7 +326,7 @@ TEST_F(PlantDialog, OnlyColourAndBrightnessChangesRedrawThePlantAndBrightnessOut
         {"saucer colour chosen", [](HWND d) { EXPECT_TRUE(chooseColourAgain(d, IDC_SAUCER_SWATCH)); }, true},
     };
     for (const auto& c : cases) {
-        HWND dialog = openDialog(window, server);
+        HWND dialog = openDialog(window);
         ASSERT_NE(dialog, nullptr) << c.change;
         c.act(dialog);
         pumpFor(300);
@@ -352,7 +342,7 @@ TEST_F(PlantDialog, OnlyColourAndBrightnessChangesRedrawThePlantAndBrightnessOut
         EXPECT_EQ(ask(window, SH_RESUME), 0);
         EXPECT_TRUE(waitUntil([&] { return hitTest(window, expected.bannerGap) == 0; }, 30000)) << c.change;
     }
-    close(window, server);
+    close(window);
     auto saved = readSaved(path);
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(saved->header().brightness, 0.0) << "150 is outside 80 .. 120";
@@ -362,15 +352,13 @@ TEST_F(PlantDialog, OnlyColourAndBrightnessChangesRedrawThePlantAndBrightnessOut
 TEST_F(PlantDialog, CancelPutsThePlantBackAfterAResizeAndAfterDefaultSizeAndPosition) {
     const std::string path = plantFile("ROVUZ10E.PLT", "ROVUZ10E.PLT");
     editPlant(path, [](PlantHeader& h) { h.anchorX = 0.3; });
-    const ExpectedDrawing expected = expectedDrawing(path, startMode());
-    HWND window = startDrawn(path, expected);
+    const auto [expected, window] = startDrawn(path);
     ASSERT_NE(window, nullptr);
-    RunningProgram& server = *servers.back();
     SharedBlock block;
     ASSERT_TRUE(block);
     const ScreenRect& r = expected.drawing.rect;
 
-    HWND dialog = openDialog(window, server);
+    HWND dialog = openDialog(window);
     ASSERT_NE(dialog, nullptr);
     const RECT larger{r.left, r.top, r.left + 2 * r.width(), r.top + 2 * r.height()};
     std::memcpy(&block->editRect, &larger, sizeof larger);
@@ -383,7 +371,7 @@ TEST_F(PlantDialog, CancelPutsThePlantBackAfterAResizeAndAfterDefaultSizeAndPosi
         << "back at its size";
     EXPECT_EQ(block->editedPlant, 0u);
 
-    dialog = openDialog(window, server);
+    dialog = openDialog(window);
     ASSERT_NE(dialog, nullptr);
     setPlantOption("SelTabIndex", 1);
     click(control(dialog, IDC_DEFAULT_PLACEMENT));
@@ -399,7 +387,7 @@ TEST_F(PlantDialog, CancelPutsThePlantBackAfterAResizeAndAfterDefaultSizeAndPosi
     ASSERT_TRUE(closeWith(dialog, IDCANCEL));
     EXPECT_TRUE(waitUntil([&] { return hitTest(window, expected.plantPixel) == 1; }, 30000)) << "back at its place";
 
-    close(window, server);
+    close(window);
     auto saved = readSaved(path);
     ASSERT_NE(saved, nullptr);
     const PlantHeader& s = saved->header();
@@ -430,14 +418,12 @@ TEST_F(PlantDialog, ShowsTheTemperatureInTheChosenUnitAndTheAgeAndHealthOnTheInf
         h.ageSteps = 25;
         h.stepSeconds = 3600;
     });
-    const ExpectedDrawing expected = expectedDrawing(path, startMode());
-    HWND window = startDrawn(path, expected);
+    const auto [expected, window] = startDrawn(path);
     ASSERT_NE(window, nullptr);
-    RunningProgram& server = *servers.back();
     for (const auto& c : cases) {
         // Read again each time the dialog opens.
         setPlantOption("TempUnit", c.tempUnit);
-        HWND dialog = openDialog(window, server);
+        HWND dialog = openDialog(window);
         ASSERT_NE(dialog, nullptr);
         HWND temperature = control(dialog, IDC_TEMPERATURE_TEXT);
         EXPECT_EQ(text(temperature), c.atStart);
@@ -453,17 +439,15 @@ TEST_F(PlantDialog, ShowsTheTemperatureInTheChosenUnitAndTheAgeAndHealthOnTheInf
 TEST_F(PlantDialog, ClosingTheServerWhileTheDialogIsOpenKeepsTheDialogsChanges) {
     const std::string path = plantFile("ROVUZ10E.PLT", "ROVUZ10E.PLT");
     editPlant(path, [](PlantHeader& h) { h.flags &= ~PF_GROW_WHILE_OFF; });
-    const ExpectedDrawing expected = expectedDrawing(path, startMode());
-    HWND window = startDrawn(path, expected);
+    const auto [expected, window] = startDrawn(path);
     ASSERT_NE(window, nullptr);
-    RunningProgram& server = *servers.back();
-    HWND dialog = openDialog(window, server);
+    HWND dialog = openDialog(window);
     ASSERT_NE(dialog, nullptr);
     SendMessageA(control(dialog, IDC_GROW_WHILE_OFF), BM_SETCHECK, BST_CHECKED, 0);
     SetWindowTextA(control(dialog, IDC_BRIGHTNESS_EDIT), "90");
     moveSlider(control(dialog, IDC_TEMPERATURE_SLIDER), 120);
 
-    close(window, server);
+    close(window);
     auto saved = readSaved(path);
     ASSERT_NE(saved, nullptr);
     const PlantHeader& s = saved->header();
@@ -475,13 +459,11 @@ TEST_F(PlantDialog, ClosingTheServerWhileTheDialogIsOpenKeepsTheDialogsChanges) 
 
 TEST_F(PlantDialog, TheLeafkeeperButtonKeepsTheChangesAndStartsTheManagerBesideTheServer) {
     const std::string path = plantFile("ROVUZ10E.PLT", "ROVUZ10E.PLT");
-    const ExpectedDrawing expected = expectedDrawing(path, startMode());
-    HWND window = startDrawn(path, expected);
+    const auto [expected, window] = startDrawn(path);
     ASSERT_NE(window, nullptr);
-    RunningProgram& server = *servers.back();
 
     // No manager installed: the user is told, and the changes are kept.
-    HWND dialog = openDialog(window, server);
+    HWND dialog = openDialog(window);
     ASSERT_NE(dialog, nullptr);
     moveSlider(control(dialog, IDC_TEMPERATURE_SLIDER), 150);
     PostMessageA(dialog, WM_COMMAND, IDC_LEAFKEEPER_BUTTON, 0);
@@ -502,7 +484,7 @@ TEST_F(PlantDialog, TheLeafkeeperButtonKeepsTheChangesAndStartsTheManagerBesideT
     // A program in its place: a copy of the server, which without a plant
     // file says so under its own caption.
     ASSERT_TRUE(CopyFileA(program.c_str(), folder.file("Leafkeeper.exe").c_str(), FALSE));
-    dialog = openDialog(window, server);
+    dialog = openDialog(window);
     ASSERT_NE(dialog, nullptr);
     PostMessageA(dialog, WM_COMMAND, IDC_LEAFKEEPER_BUTTON, 0);
     HWND started = nullptr;
@@ -515,7 +497,7 @@ TEST_F(PlantDialog, TheLeafkeeperButtonKeepsTheChangesAndStartsTheManagerBesideT
         << "Leafkeeper.exe started from the server's folder";
     PostMessageA(started, WM_COMMAND, IDOK, 0);
 
-    close(window, server);
+    close(window);
     auto saved = readSaved(path);
     ASSERT_NE(saved, nullptr);
     EXPECT_NEAR(saved->header().temperature, 15.0, 1e-9);
