@@ -11,11 +11,8 @@
 
 namespace testing_support {
 
-// Saves what the screen shows of a window as a BMP, for looking at; only
-// when the environment names a folder in VIEWS_SCREENSHOT_DIR.
-inline void saveWindowPicture(HWND window, const char* name) {
-    const char* folder = std::getenv("VIEWS_SCREENSHOT_DIR");
-    if (!folder || !folder[0]) return;
+// Writes what the screen shows of a window, frame included, as a BMP file.
+inline bool writeWindowPicture(HWND window, const std::string& path) {
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     // Wine hands what it drew to the X server while it handles messages.
     pumpFor(300);
@@ -44,13 +41,19 @@ inline void saveWindowPicture(HWND window, const char* name) {
     file.bfType = 0x4D42;
     file.bfOffBits = sizeof file + sizeof header;
     file.bfSize = file.bfOffBits + static_cast<DWORD>(pixels.size());
-    std::string path = std::string(folder) + "\\" + name + ".bmp";
-    if (FILE* out = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(&file, sizeof file, 1, out);
-        std::fwrite(&header, sizeof header, 1, out);
-        std::fwrite(pixels.data(), 1, pixels.size(), out);
-        std::fclose(out);
-    }
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) return false;
+    bool written = std::fwrite(&file, sizeof file, 1, out) == 1 && std::fwrite(&header, sizeof header, 1, out) == 1 &&
+                   std::fwrite(pixels.data(), 1, pixels.size(), out) == pixels.size();
+    return std::fclose(out) == 0 && written;
+}
+
+// Saves a window's picture for looking at; only when the environment names a
+// folder in VIEWS_SCREENSHOT_DIR.
+inline void saveWindowPicture(HWND window, const char* name) {
+    const char* folder = std::getenv("VIEWS_SCREENSHOT_DIR");
+    if (!folder || !folder[0]) return;
+    writeWindowPicture(window, std::string(folder) + "\\" + name + ".bmp");
 }
 
 }  // namespace testing_support
