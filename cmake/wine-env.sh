@@ -39,11 +39,19 @@ wine_use() {
   export WINELOADER=$wine_loader
 }
 
-# Makes the prefix of the architecture in use, once.
+# Makes the prefix of the architecture in use, once, with Wine's own fonts
+# (Tahoma for the dialogs, Marlett for the caption buttons): this Wine looks
+# for them only in the prefix's Fonts folder, not where fonts-wine puts them.
 wine_prepare_prefix() {
-  [ -f "$WINEPREFIX/system.reg" ] && return 0
-  mkdir -p "$WINEPREFIX"
-  "$wine_loader" wineboot -i >/dev/null 2>&1 </dev/null && wineserver -w
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    mkdir -p "$WINEPREFIX"
+    "$wine_loader" wineboot -i >/dev/null 2>&1 </dev/null && wineserver -w || return 1
+  fi
+  local fonts=$WINEPREFIX/drive_c/windows/Fonts
+  if [ -d /usr/share/wine/fonts ] && [ ! -e "$fonts/marlett.ttf" ]; then
+    cp -n /usr/share/wine/fonts/* "$fonts/"
+  fi
+  return 0
 }
 
 # True when this machine can run 32-bit Linux programs, and so Wine's 32-bit
