@@ -2,7 +2,9 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/dialog_fields.h"
 #include "common/program_support.h"
@@ -17,6 +19,9 @@ struct CitiesDialog {
     // The swatches work on these and the record takes them at each store.
     COLORREF textColour = 0;
     COLORREF boxColour = 0;
+    // Stored cities the list cannot show while the tables are unreadable:
+    // OK keeps them rather than dropping what the user cannot see.
+    std::vector<std::uint16_t> unshown;
 };
 
 void fillListBox(HWND list, const CityList& entries) {
@@ -104,13 +109,14 @@ void removeSelectedCity(HWND dialog) {
     if (index != LB_ERR) SendMessageA(displayed, LB_DELETESTRING, index, 0);
 }
 
-void writeCityList(HWND dialog, ViewSettings& r) {
+void writeCityList(HWND dialog, const std::vector<std::uint16_t>& unshown, ViewSettings& r) {
     HWND displayed = GetDlgItem(dialog, IDC_CITY_DISPLAYED_LIST);
-    LRESULT count = SendMessageA(displayed, LB_GETCOUNT, 0, 0);
-    if (count < 0) count = 0;
-    if (count > kCityListCapacity) count = kCityListCapacity;
-    for (LRESULT i = 0; i < count; ++i)
-        r.cityList[i] = static_cast<std::uint16_t>(SendMessageA(displayed, LB_GETITEMDATA, i, 0));
+    LRESULT shown = SendMessageA(displayed, LB_GETCOUNT, 0, 0);
+    if (shown < 0) shown = 0;
+    int count = 0;
+    for (LRESULT i = 0; i < shown && count < kCityListCapacity; ++i)
+        r.cityList[count++] = static_cast<std::uint16_t>(SendMessageA(displayed, LB_GETITEMDATA, i, 0));
+    for (std::size_t i = 0; i < unshown.size() && count < kCityListCapacity; ++i) r.cityList[count++] = unshown[i];
     r.cityCount = static_cast<std::uint8_t>(count);
 }
 
@@ -133,6 +139,7 @@ BOOL initDialog(HWND dialog, CitiesDialog* state) {
     selected.sorted = true;
     const int count = state->page->cityCount > kCityListCapacity ? kCityListCapacity : state->page->cityCount;
     fillSelectedCities(state->tables, selected, state->page->cityList, count);
+    state->unshown = unreadableCities(state->tables, state->page->cityList, count);
     fillListBox(GetDlgItem(dialog, IDC_CITY_DISPLAYED_LIST), selected);
     loadControls(dialog, *state);
     return TRUE;
@@ -174,7 +181,7 @@ INT_PTR CALLBACK citiesDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
                     return TRUE;
                 case IDOK:
                     storeControls(dialog, *state);
-                    writeCityList(dialog, *state->page);
+                    writeCityList(dialog, state->unshown, *state->page);
                     EndDialog(dialog, IDOK);
                     return TRUE;
                 case IDCANCEL:

@@ -154,6 +154,16 @@ void fillCityList(const CityTableFiles& tables, CityList& list, std::uint16_t lo
     }
 }
 
+std::vector<std::uint16_t> unreadableCities(const CityTableFiles& tables, const std::uint16_t* numbers, int count) {
+    std::vector<std::uint16_t> unread;
+    char city[kLineCapacity];
+    char country[kLineCapacity];
+    // findCity answers -1 for a number the tables lack, a positive code when a table cannot be read.
+    for (int i = 0; i < count; ++i)
+        if (findCity(tables, numbers[i], city, country) > 0) unread.push_back(numbers[i]);
+    return unread;
+}
+
 void fillSelectedCities(const CityTableFiles& tables, CityList& list, const std::uint16_t* numbers, int count) {
     list.entries.clear();
     char city[kLineCapacity];

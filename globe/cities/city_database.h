@@ -61,3 +61,7 @@ void fillCountryList(const CityTableFiles& tables, CityList& list);
 void fillCityList(const CityTableFiles& tables, CityList& list, std::uint16_t lo, std::uint16_t hi);
 // "city, country" for each number that resolves, item data = city number.
 void fillSelectedCities(const CityTableFiles& tables, CityList& list, const std::uint16_t* numbers, int count);
+// The numbers that cannot be looked up because the tables cannot be read (a
+// file missing, unreadable or with an overlong line), in their order. They
+// are the user's choice all the same; a number a readable table lacks is not.
+std::vector<std::uint16_t> unreadableCities(const CityTableFiles& tables, const std::uint16_t* numbers, int count);

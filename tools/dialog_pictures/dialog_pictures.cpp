@@ -117,7 +117,8 @@ bool orbiscapePictures(PictureTaker& pictures) {
     if (!pictures.take(main, "orbiscape-main")) return false;
     PostMessageA(main, WM_COMMAND, MAKEWPARAM(IDC_OPTIONS_BUTTON, BN_CLICKED), 0);
     const DWORD process = processOf(main);
-    HWND options = waitForDialog([&](HWND window) { return processOf(window) == process && titled(window, "Options"); });
+    HWND options =
+        waitForDialog([&](HWND window) { return processOf(window) == process && titled(window, "Options"); });
     if (!pictures.take(options, "orbiscape-options") || !closeWith(options, IDCANCEL)) return false;
     return closeWith(main, IDCANCEL);
 }
@@ -130,9 +131,8 @@ bool managerPicture(PictureTaker& pictures, const char* managerProgram) {
         std::fprintf(stderr, "dialog_pictures: could not start %s\n", managerProgram);
         return false;
     }
-    HWND dialog = waitForDialog([&](HWND window) {
-        return processOf(window) == manager.processId() && titled(window, "Leafkeeper");
-    });
+    HWND dialog = waitForDialog(
+        [&](HWND window) { return processOf(window) == manager.processId() && titled(window, "Leafkeeper"); });
     return pictures.take(dialog, "leafkeeper-manager") && closeWith(dialog, IDCANCEL);
 }
 

@@ -105,6 +105,26 @@ TEST_F(CitiesDialogTest, OkWritesEachCityOnceInListOrder) {
     for (int i = 0; i < 4; ++i) EXPECT_EQ(page.cityList[i], expected[i]) << i;
 }
 
+// Without readable tables the list shows nothing, and OK must not take that
+// for the user removing every city.
+TEST(CitiesDialogWithoutTables, OkKeepsTheCitiesItCannotShow) {
+    CityTables none{"", "", ""};
+    ViewSettings page = defaultOutputSettings(OUTPUT_WALLPAPER);
+    page.cityCount = 2;
+    page.cityList[0] = 7;
+    page.cityList[1] = 1;
+    const INT_PTR result =
+        runDriven([&] { return runCitiesDialog(nullptr, GetModuleHandleA(nullptr), page, none.files()); },
+                  [&](HWND dialog) {
+                      EXPECT_EQ(SendDlgItemMessageA(dialog, IDC_CITY_DISPLAYED_LIST, LB_GETCOUNT, 0, 0), 0);
+                      click(dialog, IDOK);
+                  });
+    EXPECT_EQ(result, IDOK);
+    ASSERT_EQ(page.cityCount, 2);
+    EXPECT_EQ(page.cityList[0], 7);
+    EXPECT_EQ(page.cityList[1], 1);
+}
+
 TEST_F(CitiesDialogTest, TheHundredAndTwentyNinthCityIsNotAdded) {
     run([&](HWND dialog) {
         ASSERT_TRUE(selectListText(dialog, IDC_CITY_COUNTRY_LIST, "Manyland"));

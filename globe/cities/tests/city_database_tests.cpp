@@ -267,6 +267,27 @@ TEST(CityLists, SelectedCitiesNameTheirCountry) {
     EXPECT_EQ(list.entries[1].text, "Novosibirsk, russia");
 }
 
+// A city that cannot be looked up because a table cannot be read stays the
+// user's choice; one that a readable table lacks (999) is gone for good.
+TEST(CityLists, OnlyCitiesOfUnreadableTablesAreKeptUnresolved) {
+    const std::uint16_t numbers[] = {3, 999, 41};
+    const struct Case {
+        const char* name;
+        const char* countries;
+        const char* cities;
+        const char* cityData;
+        std::vector<std::uint16_t> kept;
+    } cases[] = {
+        {"readable tables", kCountries, kCities, kCityData, {}},
+        {"no city tables", kCountries, "", "", {3, 999, 41}},
+        {"no country table", "", kCities, kCityData, {3, 41}},
+    };
+    for (const Case& c : cases) {
+        CityTables tables(c.countries, c.cities, c.cityData);
+        EXPECT_EQ(unreadableCities(tables.files(), numbers, 3), c.kept) << c.name;
+    }
+}
+
 }  // namespace
 
 // Every number of a table line is read with its range; a line with a number
