@@ -6,6 +6,7 @@
 #include <shellapi.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "common/control_tooltips.h"
@@ -112,7 +113,14 @@ void initialise(HWND dialog) {
     emboldenDialog(dialog);
     server.options = readPlantOptions();
     plantDialogSession = PlantDialogSession{};
-    plantDialogSession.working = loadWorkingCopies(server.plant.header(), server.view.rect());
+    WorkingCopies& working = plantDialogSession.working;
+    working = loadWorkingCopies(server.plant.header(), server.view.rect());
+    // Values of the last OK the worker has not stored yet are what the user sees.
+    if (std::optional<WorkingCopies> pending = server.worker.pendingCare()) {
+        working = *pending;
+        working.rectAtOpening = server.view.rect();
+        working.changeLevel = 0;
+    }
 
     SendMessageA(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(server.plantIcon.get()));
     dialogResources.smallIcon.reset(createPlantIcon(server.plant, 16));
@@ -154,7 +162,8 @@ void closeDialog(HWND dialog, int command) {
         page = nullptr;
     }
     if (ok) {
-        const int changeLevel = storeWorkingCopies(session.working, server.plant.header());
+        const int changeLevel = careChangeLevel(session.working, server.plant.header());
+        server.worker.storeCare(session.working);
         if (changeLevel != 0) PostMessageA(server.mainWindow, MSG_PLANT_UPDATE, static_cast<WPARAM>(changeLevel), 0);
     } else {
         // Resizes made meanwhile, and the default size and position, undone.

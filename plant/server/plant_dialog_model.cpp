@@ -68,7 +68,12 @@ void setDefaultColours(WorkingCopies& working, const PlantHeader& header) {
     }
 }
 
+int careChangeLevel(const WorkingCopies& working, const PlantHeader& header) {
+    return working.brightnessPercent * 0.01 - 1.0 != header.brightness ? kChangeBrightness : working.changeLevel;
+}
+
 int storeWorkingCopies(WorkingCopies& working, PlantHeader& header) {
+    working.changeLevel = careChangeLevel(working, header);
     header.water = working.water;
     header.fertilizer = working.fertilizer;
     header.light = working.light;
@@ -81,11 +86,7 @@ int storeWorkingCopies(WorkingCopies& working, PlantHeader& header) {
         header.temperature = header.idealTemperature;
         header.light = header.idealLight;
     }
-    const double brightness = working.brightnessPercent * 0.01 - 1.0;
-    if (brightness != header.brightness) {
-        header.brightness = brightness;
-        working.changeLevel = kChangeBrightness;
-    }
+    header.brightness = working.brightnessPercent * 0.01 - 1.0;
     header.potColour = working.potColour;
     header.saucerColour = working.saucerColour;
     return working.changeLevel;

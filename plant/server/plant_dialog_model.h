@@ -55,9 +55,10 @@ double addCare(double value);
 // to "100" in the dialog, which stores it when the page closes.
 void setDefaultColours(WorkingCopies& working, const PlantHeader& header);
 
+// The change level OK brings for the main window: 0 when nothing drawn changed.
+int careChangeLevel(const WorkingCopies& working, const PlantHeader& header);
 // OK: the working values into the header (the Automatic Care System sets the
-// ideal ones). Returns the change level for the main window: 0 when nothing
-// drawn changed.
+// ideal ones). Returns careChangeLevel as it was before the store.
 int storeWorkingCopies(WorkingCopies& working, PlantHeader& header);
 
 // trunc((brightness + 1) x 100), in the range an int holds.

@@ -54,6 +54,35 @@ void PlantWorker::resume() {
     if (resumeEvent_) SetEvent(resumeEvent_.get());
 }
 
+void PlantWorker::storeCare(const WorkingCopies& working) {
+    {
+        std::lock_guard<std::mutex> lock(careMutex_);
+        care_ = working;
+    }
+    // Without a running worker the header is the main thread's.
+    if (!thread_) {
+        applyCare();
+        return;
+    }
+    wake(0, CMD_STEP);
+}
+
+std::optional<WorkingCopies> PlantWorker::pendingCare() {
+    std::lock_guard<std::mutex> lock(careMutex_);
+    return care_;
+}
+
+void PlantWorker::applyCare() {
+    std::optional<WorkingCopies> care;
+    {
+        std::lock_guard<std::mutex> lock(careMutex_);
+        care.swap(care_);
+    }
+    if (!care || !plant_) return;
+    synchronise(*care, plant_->header());
+    storeWorkingCopies(*care, plant_->header());
+}
+
 void PlantWorker::stop() {
     if (thread_) {
         SetThreadPriority(thread_.get(), THREAD_PRIORITY_NORMAL);
@@ -68,6 +97,8 @@ void PlantWorker::stop() {
         }
         thread_.reset();
     }
+    // Values stored after the last pass; the header is the caller's now.
+    applyCare();
     event_.reset();
     resumeEvent_.reset();
 }
@@ -98,12 +129,14 @@ DWORD PlantWorker::loop() {
         // check of the command and the reset.
         ResetEvent(event_.get());
         if (takeCommand() == CMD_QUIT) break;
+        applyCare();
         simulateDue();
         health_.store(plantHealth(*plant_));
         save(view_->snapshot());
         if (HWND dialog = dialog_.load()) PostMessageA(dialog, MSG_PLANT_UPDATE, 0, 0);
         if (view_->drawingAllowed()) draw();
     }
+    applyCare();
     save(view_->snapshot());
     return 0;
 }

@@ -8,10 +8,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <optional>
 #include <string>
 
 #include "common/win32_handles.h"
 #include "plant/engine/plant_file.h"
+#include "plant/server/plant_dialog_model.h"
 #include "plant/server/plant_view.h"
 
 enum WorkerCommand : int { CMD_STEP = 0, CMD_REDRAW = 1, CMD_QUIT = 2 };
@@ -47,6 +50,13 @@ public:
     double health() const { return health_.load(); }
     // The dialog the worker notifies after each save, or null.
     void setDialog(HWND dialog) { dialog_.store(dialog); }
+    // Main thread: the plant dialog's values on OK. The worker owns the
+    // header while it runs, so it stores them itself, in a pass it is woken
+    // for (or at its end), and what it consumed since the dialog last looked
+    // is taken off the user's additions rather than lost under them.
+    void storeCare(const WorkingCopies& working);
+    // What storeCare gave that the worker has not stored yet.
+    std::optional<WorkingCopies> pendingCare();
     // Ends the thread (it saves the plant a last time) and closes the event.
     void stop();
 
@@ -58,6 +68,7 @@ private:
     void save(const ViewSnapshot& snapshot);
     void draw();
     void applyPlacement(const ViewSnapshot& snapshot);
+    void applyCare();
 
     Plant* plant_ = nullptr;
     PlantView* view_ = nullptr;
@@ -68,6 +79,8 @@ private:
     std::atomic<bool> suspended_{false};
     std::atomic<HWND> dialog_{nullptr};
     std::atomic<double> health_{-1.0};
+    std::mutex careMutex_;
+    std::optional<WorkingCopies> care_;
     ScopedHandle event_;
     ScopedHandle resumeEvent_;
     ScopedHandle thread_;
