@@ -99,8 +99,10 @@ struct FrameSetup {
     bool cloudOpen;
     // How far a cloud density 1..255 whitens the ground (0 for none).
     std::array<double, 256> cloudAlpha;
-    ColourAdjustment dayAdjustment{0, 0, 0};
-    ColourAdjustment nightAdjustment{0, 0, 0};
+    // [density][value]: a map byte whitened by a cloud of that density.
+    std::vector<std::uint8_t> whitened;
+    ColourAdjustmentTable dayAdjustment{ColourAdjustment{0, 0, 0}};
+    ColourAdjustmentTable nightAdjustment{ColourAdjustment{0, 0, 0}};
 };
 
 void buildCloudAlpha(const ViewSettings& r, FrameSetup& frame) {
@@ -108,6 +110,12 @@ void buildCloudAlpha(const ViewSettings& r, FrameSetup& frame) {
     int d = r.cloudDensity;
     double gamma = d > 0 ? 1.0 / (1.0 + 0.05 * d) : 100.0 / (d + 100.001);
     for (int c = 1; c < 256; ++c) frame.cloudAlpha[c] = std::pow(c / 255.0, gamma) * r.cloudOpacity / 100.0;
+    frame.whitened.resize(256 * 256);
+    for (int c = 0; c < 256; ++c) {
+        const double alpha = frame.cloudAlpha[c];
+        for (int v = 0; v < 256; ++v)
+            frame.whitened[c * 256 + v] = static_cast<std::uint8_t>(lowByte(v + (255 - v) * alpha));
+    }
 }
 
 // The values of the last pixel, which a failed map read keeps, and the sun
@@ -166,9 +174,10 @@ void shadeEarthPixel(const FrameSetup& frame, const PixelState& state, double s,
     double alpha = 0.0;
     if (c > 0) {
         alpha = frame.cloudAlpha[c];
-        b0 = lowByte(b0 + (255 - b0) * alpha);
-        g0 = lowByte(g0 + (255 - g0) * alpha);
-        r0 = lowByte(r0 + (255 - r0) * alpha);
+        const std::uint8_t* whitened = &frame.whitened[static_cast<std::size_t>(c) << 8];
+        b0 = whitened[b0];
+        g0 = whitened[g0];
+        r0 = whitened[r0];
     }
     double clearSky = frame.cloudOpen ? 1.0 - alpha : 1.0;
 
@@ -524,8 +533,10 @@ int renderFrame(const RenderContext& context, const char* targetPath, const View
     frame.sunLongitude = sun.longitude;
     buildEaseTable(frame.ease);
     buildCloudAlpha(record, frame);
-    frame.dayAdjustment = ColourAdjustment(record.dayColour, record.dayContrast, record.dayBrightness);
-    frame.nightAdjustment = ColourAdjustment(record.nightSaturation, record.nightContrast, record.nightBrightness);
+    frame.dayAdjustment =
+        ColourAdjustmentTable(ColourAdjustment(record.dayColour, record.dayContrast, record.dayBrightness));
+    frame.nightAdjustment =
+        ColourAdjustmentTable(ColourAdjustment(record.nightSaturation, record.nightContrast, record.nightBrightness));
     frame.night = fromColourRef(record.nightColour);
     frame.background = fromColourRef(record.backgroundColour);
     frame.mapWidth = record.mapWidth;
