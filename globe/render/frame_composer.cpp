@@ -33,7 +33,7 @@ constexpr std::int64_t kCloudPeriodSeconds = 2400000;
 
 // Every value of the pixel pipeline is an integer kept to its low byte.
 inline int lowByte(double value) {
-    return truncateSaturated(value) & 0xFF;
+    return truncatedLowByte(value);
 }
 
 struct Rgb {
@@ -93,6 +93,10 @@ struct FrameSetup {
     EaseTable ease;
     Rgb night;
     Rgb background;
+    double colorization;  // 0..1, how far the night side takes the night colour
+    // The ease table's ends are exactly 0 and 1: a pixel wholly on the day or
+    // the night side is that side's colour without the blend.
+    bool plainEnds;
     std::int32_t mapWidth;
     std::int32_t drift;
     bool urbanOpen;
@@ -215,7 +219,7 @@ void shadeEarthPixel(const FrameSetup& frame, const PixelState& state, double s,
     int nr = 0, ng = 0, nb = 0;
     if (f < 1.0) {
         double y = (b0 + 5.0 * g0 + 2.0 * r0) / 2040.0;
-        double q = r.colorization / 100.0;
+        double q = frame.colorization;
         nr = lowByte(r0 + q * (y * frame.night.red - r0));
         ng = lowByte(g0 + q * (y * frame.night.green - g0));
         nb = lowByte(b0 + q * (y * frame.night.blue - b0));
@@ -236,10 +240,17 @@ void shadeEarthPixel(const FrameSetup& frame, const PixelState& state, double s,
         }
     }
 
-    double eased = frame.ease[truncateSaturated(256.0 * f)];
-    int red = lowByte(nr + eased * (dr - nr));
-    int green = lowByte(ng + eased * (dg - ng));
-    int blue = lowByte(nb + eased * (db - nb));
+    int red, green, blue;
+    if (frame.plainEnds && (f == 0.0 || f == 1.0)) {
+        red = nr + dr;  // the other side's values are 0
+        green = ng + dg;
+        blue = nb + db;
+    } else {
+        double eased = frame.ease[truncateSaturated(256.0 * f)];
+        red = lowByte(nr + eased * (dr - nr));
+        green = lowByte(ng + eased * (dg - ng));
+        blue = lowByte(nb + eased * (db - nb));
+    }
 
     if (rim > 0.98 && rim <= 1.0) {
         double t = std::pow(50.0 * (rim - 0.98), 5);
@@ -532,6 +543,8 @@ int renderFrame(const RenderContext& context, const char* targetPath, const View
     frame.sunCosLatitude = std::cos(sun.latitude);
     frame.sunLongitude = sun.longitude;
     buildEaseTable(frame.ease);
+    frame.plainEnds = frame.ease[0] == 0.0 && frame.ease[256] == 1.0;
+    frame.colorization = record.colorization / 100.0;
     buildCloudAlpha(record, frame);
     frame.dayAdjustment =
         ColourAdjustmentTable(ColourAdjustment(record.dayColour, record.dayContrast, record.dayBrightness));
