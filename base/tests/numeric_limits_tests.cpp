@@ -22,8 +22,8 @@ TEST(TruncateSaturated, TruncatesTowardZeroAndSaturatesInsideThirtyBits) {
 TEST(TruncatedLowByte, IsTheLowByteOfTheSaturatedTruncation) {
     const double inf = std::numeric_limits<double>::infinity();
     const double limit = 1 << 30;
-    std::vector<double> values = {0.0, -0.0, inf, -inf, std::nan(""), -std::nan(""), 1e300, -1e300, 4e9, -4e9,
-                                  2147483647.0, -2147483648.0, 2147483648.0, 1.5e9, -1.5e9};
+    std::vector<double> values = {0.0, -0.0, inf,          -inf,          std::nan(""), -std::nan(""), 1e300, -1e300,
+                                  4e9, -4e9, 2147483647.0, -2147483648.0, 2147483648.0, 1.5e9,         -1.5e9};
     // Each edge, the doubles either side of it and half a step away.
     for (double edge : {limit, -limit, 255.0, 256.0, -255.0, -256.0, 0.0, 1.0, -1.0})
         for (double near : {edge, std::nextafter(edge, inf), std::nextafter(edge, -inf), edge + 0.5, edge - 0.5})
