@@ -279,18 +279,23 @@ void backgroundPixel(const FrameSetup& frame, const StarField& stars, std::int32
     out[2] = static_cast<std::uint8_t>(colour.red);
 }
 
-// Where a row's background pixels go: painted at once, or, while helper
-// threads compose rows and the star field must advance row by row on one
-// thread, only marked for the stars to be painted afterwards.
+// Where a row's background pixels go: the plain background, with the stars
+// painted at once where one may reach, or, while helper threads compose rows
+// and the star field must advance row by row on one thread, marked for the
+// stars to be painted afterwards.
 struct Background {
     const StarField& stars;
-    std::uint8_t* starMask;  // one byte a pixel of the row, or nullptr
+    const std::uint8_t* reach;  // StarField::markReach of the row, or nullptr: no stars now
+    std::uint8_t* starMask;     // one byte a pixel of the row, or nullptr
     void paint(const FrameSetup& frame, std::int32_t x, std::int32_t y, std::uint8_t* out) const {
-        if (starMask) {
-            starMask[x] = 1;
+        if (reach && reach[x]) {
+            backgroundPixel(frame, stars, x, y, out);
             return;
         }
-        backgroundPixel(frame, stars, x, y, out);
+        out[0] = static_cast<std::uint8_t>(frame.background.blue);
+        out[1] = static_cast<std::uint8_t>(frame.background.green);
+        out[2] = static_cast<std::uint8_t>(frame.background.red);
+        if (starMask) starMask[x] = 1;
     }
 };
 
@@ -400,6 +405,7 @@ struct RowComposer {
     // The band being composed.
     std::uint8_t* band;
     std::uint8_t* starMask;
+    const std::uint8_t* reach;  // one thread: where the stars of the row being composed may reach
     std::int32_t bandTop;
     std::int32_t rows;
 
@@ -407,7 +413,8 @@ struct RowComposer {
 
     // False when the abort flag stopped it.
     bool composeRow(std::int32_t i, PixelState& state) const {
-        Background background{stars, deferStars ? starMask + static_cast<size_t>(i) * width : nullptr};
+        Background background{stars, threads == 1 && stars.active() ? reach : nullptr,
+                              deferStars ? starMask + static_cast<size_t>(i) * width : nullptr};
         std::int32_t y = bandTop + i;
         return columns.empty()
                    ? composeGlobeRow(source, projection, width, background, y, state, rowOut(i), abortFlag)
@@ -466,8 +473,9 @@ int composeRows(const FrameSetup& frame, BufferedFile& output, const PixelSource
     std::vector<std::uint8_t> starMask;
     const bool deferStars = threads > 1 && stars.active();
     if (deferStars) starMask.resize(static_cast<size_t>(bandRows) * width);
-    RowComposer composer{source,  projection, columns,     stars,           abortFlag, width, rowSize,
-                         threads, deferStars, band.data(), starMask.data(), 0,         0};
+    std::vector<std::uint8_t> reach(stars.active() ? static_cast<size_t>(width) : 0);
+    RowComposer composer{source,  projection, columns,     stars,           abortFlag,    width, rowSize,
+                         threads, deferStars, band.data(), starMask.data(), reach.data(), 0,     0};
     PixelState state;
     for (std::int32_t bandTop = 0; bandTop < height; bandTop += bandRows) {
         composer.bandTop = bandTop;
@@ -475,6 +483,7 @@ int composeRows(const FrameSetup& frame, BufferedFile& output, const PixelSource
         if (threads == 1) {
             for (std::int32_t i = 0; i < composer.rows; ++i) {
                 stars.advanceToRow(bandTop + i);
+                if (stars.active()) stars.markReach(bandTop + i, reach.data());
                 reportRenderProgress(frame.rowProgress, static_cast<int>(100LL * (bandTop + i) / progressRows));
                 if (!composer.composeRow(i, state)) return FRAME_OK;
             }
@@ -492,8 +501,9 @@ int composeRows(const FrameSetup& frame, BufferedFile& output, const PixelSource
                 if (!deferStars) continue;
                 const std::uint8_t* marks = starMask.data() + static_cast<size_t>(i) * width;
                 std::uint8_t* out = composer.rowOut(i);
+                stars.markReach(y, reach.data());
                 for (std::int32_t x = 0; x < width; ++x)
-                    if (marks[x]) backgroundPixel(frame, stars, x, y, out + 3 * x);
+                    if (marks[x] && reach[x]) backgroundPixel(frame, stars, x, y, out + 3 * x);
                 if (aborted(abortFlag)) return FRAME_OK;
             }
         }

@@ -38,6 +38,7 @@ bool StarField::setUp(std::int32_t outputWidth, int densityPercent, int brightne
     release();
     if (outputWidth <= 0) return false;
     cellsPerRow_ = (outputWidth + kStarCellSize - 1) / kStarCellSize;
+    width_ = outputWidth;
     std::size_t records = static_cast<std::size_t>(kStarRingRows) * cellsPerRow_ * kStarsPerCell;
     ring_ = new (std::nothrow) StarRecord[records];
     if (!ring_) {
@@ -57,6 +58,7 @@ void StarField::release() {
     delete[] ring_;
     ring_ = nullptr;
     cellsPerRow_ = 0;
+    width_ = 0;
 }
 
 void StarField::fillStarCells(int row) {
@@ -121,4 +123,28 @@ double StarField::coverAt(std::int32_t x, std::int32_t y) const {
         }
     }
     return total * brightness_;
+}
+
+void StarField::markReach(std::int32_t y, std::uint8_t* reach) const {
+    std::memset(reach, 0, static_cast<std::size_t>(std::max(width_, 0)));
+    if (!ring_) return;
+    const std::int32_t cellRow = y / kStarCellSize;
+    for (int k = 0; k < kStarRingRows; ++k) {
+        const double y0 = kStarCellSize * (cellRow + k) - kStarCellSize;
+        for (std::int32_t column = 0; column < cellsPerRow_; ++column) {
+            const double x0 = kStarCellSize * column;
+            for (const StarRecord* star = cell(k, column); star->radius != 0.0f; ++star) {
+                // A pixel's distance from the centre stays above the radius
+                // more than one pixel beyond the star's bounding box, however
+                // coverAt rounds it.
+                const double reachBy = static_cast<double>(std::fabs(star->radius)) + 1.0;
+                const double sy = y0 + star->y;
+                if (!(y >= sy - reachBy && y <= sy + reachBy)) continue;
+                const double sx = x0 + star->x;
+                const std::int32_t from = std::max(0, static_cast<std::int32_t>(std::floor(sx - reachBy)));
+                const std::int32_t to = std::min(width_ - 1, static_cast<std::int32_t>(std::ceil(sx + reachBy)));
+                for (std::int32_t x = from; x <= to; ++x) reach[x] = 1;
+            }
+        }
+    }
 }
