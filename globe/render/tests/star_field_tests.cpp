@@ -91,7 +91,7 @@ TEST_F(StarFieldTest, CoverStaysBelowOneAndScalesWithBrightness) {
 
 // Every pixel a star lights is inside the reach marked for its row, for
 // widths that end inside a cell and densities up to a damaged record's; and
-// the reach is not the whole sky, or it would spare nothing.
+// the reach is little more than the lit pixels.
 TEST_F(StarFieldTest, TheMarkedReachHoldsEveryLitPixel) {
     for (const auto& [width, density] : {std::pair{160, 100}, {33 * 16 + 5, 50}, {7, 127}, {1, 100}}) {
         StarField stars;
@@ -109,9 +109,10 @@ TEST_F(StarFieldTest, TheMarkedReachHoldsEveryLitPixel) {
                 ASSERT_EQ(reach[x], 1) << width << " wide, pixel " << x << "," << y;
             }
         }
+        // Little more than the stars' discs: the rest of the sky is spared.
         if (width > 100) {
             EXPECT_GT(lit, 0) << width;
-            EXPECT_LT(marked, width * 10 * 16 * 9 / 10) << width;
+            EXPECT_LT(marked, width * 10 * 16 / 5) << width << " wide: " << marked << " marked, " << lit << " lit";
         }
     }
 }
