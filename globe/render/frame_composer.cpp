@@ -94,6 +94,8 @@ struct FrameSetup {
     Rgb night;
     Rgb background;
     double colorization;  // 0..1, how far the night side takes the night colour
+    double surelyNight;   // bandBounds
+    double surelyDay;
     // The ease table's ends are exactly 0 and 1: a pixel wholly on the day or
     // the night side is that side's colour without the blend.
     bool plainEnds;
@@ -132,27 +134,53 @@ struct PixelState {
     double sinLatitude = 0;
     double cosLatitude = 0;
     // The twilight band of this latitude, as cosines of the Sun's zenith
-    // angle: full night at or below nightEdge, full day at or above dayEdge.
+    // angle: full night at or below nightEdge, full day at or above dayEdge;
+    // worked out only for a pixel that may lie inside it.
+    bool edgesKnown = false;
     double nightEdge = 0;
     double dayEdge = 0;
 };
 
-void latitudeTerms(const ViewSettings& r, double latitude, PixelState& state) {
+void latitudeTerms(double latitude, PixelState& state) {
     if (latitude == state.latitude) return;
     state.latitude = latitude;
     state.sinLatitude = std::sin(latitude);
     state.cosLatitude = std::cos(latitude);
+    state.edgesKnown = false;
+}
+
+// The band is centred a little below the horizon, where refraction and the
+// Sun's disc still give light, and reaches three times as far into the day
+// as into the night.
+constexpr double kBandCentre = 1.04 * std::numbers::pi / 2.0;
+
+void bandEdges(const ViewSettings& r, PixelState& state) {
+    if (state.edgesKnown) return;
+    state.edgesKnown = true;
     // The band's width as a fraction of a day, from the equator's setting to
     // the poles' one.
     // In doubles: the difference of two stored widths may not fit 32 bits.
     const double equator = r.transitionAtEquator, poles = r.transitionAtPoles;
     double width = (equator + (poles - equator) * (1.0 - state.cosLatitude)) / 1440.0;
-    // The band is centred a little below the horizon, where refraction and
-    // the Sun's disc still give light, and reaches three times as far into
-    // the day as into the night.
-    constexpr double kBandCentre = 1.04 * std::numbers::pi / 2.0;
     state.nightEdge = std::cos((1.0 + width) * kBandCentre);
     state.dayEdge = std::cos((1.0 - 3.0 * width) * kBandCentre);
+}
+
+// Bounds of every latitude's band (bandEdges): a pixel at or below
+// surelyNight is full night, one at or above surelyDay full day, whatever
+// its latitude. They hold for widths from 0 to 0.3 of a day, where both
+// edges' angles stay inside 0..pi and so fall as the width grows: the
+// narrowest and the widest band bound them, moved outwards by far more than
+// the rounding of a width. Other widths get bounds that nothing passes.
+void bandBounds(const ViewSettings& r, double& surelyNight, double& surelyDay) {
+    surelyNight = -std::numeric_limits<double>::infinity();
+    surelyDay = std::numeric_limits<double>::infinity();
+    const double equator = r.transitionAtEquator / 1440.0, poles = r.transitionAtPoles / 1440.0;
+    const double widest = std::max(equator, poles);
+    if (std::min(equator, poles) < 0.0 || widest > 0.3) return;
+    constexpr double kMargin = 1e-9;
+    surelyNight = std::cos((1.0 + widest) * kBandCentre) - kMargin;
+    surelyDay = std::cos((1.0 - 3.0 * widest) * kBandCentre) + kMargin;
 }
 
 // Reads the map bytes of map pixel e (the cloud byte at cloudE, which the
@@ -167,7 +195,7 @@ void readMapPixel(const FrameSetup& frame, std::int64_t e, std::int64_t cloudE, 
 
 // The colour of an Earth pixel from its map bytes (in `state`), the sine of
 // the Sun's elevation there and the latitude terms of `state`.
-void shadeEarthPixel(const FrameSetup& frame, const PixelState& state, double s, double rim, std::uint8_t* out) {
+void shadeEarthPixel(const FrameSetup& frame, PixelState& state, double s, double rim, std::uint8_t* out) {
     const ViewSettings& r = *frame.record;
     int b0 = state.day[0];
     int g0 = state.day[1];
@@ -186,11 +214,18 @@ void shadeEarthPixel(const FrameSetup& frame, const PixelState& state, double s,
     double clearSky = frame.cloudOpen ? 1.0 - alpha : 1.0;
 
     double f;
-    if (r.dayView && r.nightView)
-        f = s <= state.nightEdge ? 0.0
-            : s >= state.dayEdge ? 1.0
-                                 : (s - state.nightEdge) / (state.dayEdge - state.nightEdge);
-    else
+    if (r.dayView && r.nightView) {
+        if (s <= frame.surelyNight) {
+            f = 0.0;
+        } else if (s >= frame.surelyDay) {
+            f = 1.0;
+        } else {
+            bandEdges(r, state);
+            f = s <= state.nightEdge ? 0.0
+                : s >= state.dayEdge ? 1.0
+                                     : (s - state.nightEdge) / (state.dayEdge - state.nightEdge);
+        }
+    } else
         f = (r.nightView && !r.dayView) ? 0.0 : 1.0;
     // A position that is no number (a damaged viewpoint) is night, so that f
     // always indexes the ease table inside its 257 entries.
@@ -326,7 +361,7 @@ bool composeFlatRow(const PixelSource& source, const PixelProjection& projection
     double sinTerm = 0, cosTerm = 0;
     std::int64_t rowStart = 0;
     if (row.onMap) {
-        latitudeTerms(*frame.record, row.angle, state);
+        latitudeTerms(row.angle, state);
         sinTerm = state.sinLatitude * frame.sunSinLatitude;
         cosTerm = state.cosLatitude * frame.sunCosLatitude;
         rowStart = static_cast<std::int64_t>(row.mapIndex) * frame.mapWidth;
@@ -359,7 +394,7 @@ bool composeGlobeRow(const PixelSource& source, const PixelProjection& projectio
                 cloudE = static_cast<std::int64_t>(at.mapY) * frame.mapWidth +
                          (std::int64_t{at.mapX} + frame.drift) % frame.mapWidth;
             readMapPixel(frame, e, cloudE, source.dayMap, source.urbanMap, source.cloudMap, state);
-            latitudeTerms(*frame.record, at.latitude, state);
+            latitudeTerms(at.latitude, state);
             double s = state.sinLatitude * frame.sunSinLatitude +
                        state.cosLatitude * frame.sunCosLatitude * std::cos(at.longitude - frame.sunLongitude);
             shadeEarthPixel(frame, state, s, at.rim, out);
@@ -555,6 +590,7 @@ int renderFrame(const RenderContext& context, const char* targetPath, const View
     buildEaseTable(frame.ease);
     frame.plainEnds = frame.ease[0] == 0.0 && frame.ease[256] == 1.0;
     frame.colorization = record.colorization / 100.0;
+    bandBounds(record, frame.surelyNight, frame.surelyDay);
     buildCloudAlpha(record, frame);
     frame.dayAdjustment =
         ColourAdjustmentTable(ColourAdjustment(record.dayColour, record.dayContrast, record.dayBrightness));
