@@ -68,6 +68,11 @@ public:
     // True when the layer is mapped and holds at least `bytes` bytes: reads
     // below that never fail and several threads may make them at once.
     bool coversMapped(std::int64_t bytes) const { return mapped_.isOpen() && mapped_.size() >= bytes; }
+    // Asks the processor to fetch a byte that a read will want shortly.
+    void prefetch(std::int64_t position) const {
+        if (mapped_.isOpen() && position >= 0 && position < mapped_.size())
+            __builtin_prefetch(mapped_.data() + position);
+    }
     bool read(std::int64_t position, std::uint8_t* destination, std::int32_t count) {
         if (position < 0 || position > 0x7FFFFFFF - count) return false;
         if (mapped_.isOpen()) {
@@ -385,15 +390,34 @@ bool composeGlobeRow(const PixelSource& source, const PixelProjection& projectio
                      const Background& background, std::int32_t y, PixelState& state, std::uint8_t* out,
                      const std::atomic<std::int32_t>* abortFlag) {
     const FrameSetup& frame = source.frame;
-    for (std::int32_t x = 0; x < width; ++x, out += 3) {
+    // The map bytes of a globe's row lie scattered over the maps: each
+    // pixel's are fetched while the pixel before it is projected and shaded.
+    struct Projected {
+        bool onEarth = false;
         PixelOnMap at;
-        if (pixelToMap(projection, x, y, at)) {
-            std::int64_t e = static_cast<std::int64_t>(at.mapY) * frame.mapWidth + at.mapX;
-            std::int64_t cloudE = e;
-            if (frame.drift != 0)
-                cloudE = static_cast<std::int64_t>(at.mapY) * frame.mapWidth +
-                         (std::int64_t{at.mapX} + frame.drift) % frame.mapWidth;
-            readMapPixel(frame, e, cloudE, source.dayMap, source.urbanMap, source.cloudMap, state);
+        std::int64_t e = 0;
+        std::int64_t cloudE = 0;
+    };
+    auto project = [&](std::int32_t x, Projected& pixel) {
+        pixel.onEarth = pixelToMap(projection, x, y, pixel.at);
+        if (!pixel.onEarth) return;
+        pixel.e = static_cast<std::int64_t>(pixel.at.mapY) * frame.mapWidth + pixel.at.mapX;
+        pixel.cloudE = pixel.e;
+        if (frame.drift != 0)
+            pixel.cloudE = static_cast<std::int64_t>(pixel.at.mapY) * frame.mapWidth +
+                           (std::int64_t{pixel.at.mapX} + frame.drift) % frame.mapWidth;
+        source.dayMap.prefetch(3 * pixel.e);
+        if (frame.urbanOpen) source.urbanMap.prefetch(pixel.e);
+        if (frame.cloudOpen) source.cloudMap.prefetch(pixel.cloudE);
+    };
+    Projected next;
+    if (width > 0) project(0, next);
+    for (std::int32_t x = 0; x < width; ++x, out += 3) {
+        const Projected pixel = next;
+        if (x + 1 < width) project(x + 1, next);
+        const PixelOnMap& at = pixel.at;
+        if (pixel.onEarth) {
+            readMapPixel(frame, pixel.e, pixel.cloudE, source.dayMap, source.urbanMap, source.cloudMap, state);
             latitudeTerms(at.latitude, state);
             double s = state.sinLatitude * frame.sunSinLatitude +
                        state.cosLatitude * frame.sunCosLatitude * std::cos(at.longitude - frame.sunLongitude);
