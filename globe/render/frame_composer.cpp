@@ -683,7 +683,11 @@ int renderFrame(const RenderContext& context, const char* targetPath, const View
     urbanMap.close();
     cloudMap.close();
     if (result == FRAME_OK && !aborted(abortFlag)) {
-        if (!platform::copyFile(temporary, targetPath)) return FRAME_REPLACE;
+        // Renamed over the target in one step where the system allows; a
+        // target that another program holds open (a desktop showing it, on
+        // Windows) is copied over instead.
+        if (!platform::replaceFile(temporary, targetPath) && !platform::copyFile(temporary, targetPath))
+            return FRAME_REPLACE;
         platform::deleteFile(temporary);
     }
     return result;
