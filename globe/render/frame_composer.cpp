@@ -449,8 +449,10 @@ std::vector<FlatColumn> flatColumns(const FrameSetup& frame, const PixelProjecti
 // first, as the file keeps them), and each band goes to the file in one write.
 constexpr std::int32_t kBandBytes = 1 << 20;
 
-// What every thread composing a frame shares; each takes every threads-th
-// row of the band, so that the globe's costly rows spread evenly.
+// What every thread composing a band shares. Each claims the next row not
+// yet taken, so that a thread held up elsewhere (this one, painting the stars
+// of the band before and writing it) leaves more rows to the others; a row
+// gives the same pixels on any thread.
 struct RowComposer {
     const PixelSource& source;
     const PixelProjection& projection;
@@ -465,8 +467,9 @@ struct RowComposer {
     std::uint8_t* band;
     std::uint8_t* starMask;
     const std::uint8_t* reach;  // one thread: where the stars of the row being composed may reach
-    std::int32_t bandTop;
-    std::int32_t rows;
+    std::int32_t bandTop = 0;
+    std::int32_t rows = 0;
+    std::atomic<std::int32_t> nextRow{0};
 
     std::uint8_t* rowOut(std::int32_t i) const { return band + static_cast<size_t>(rows - 1 - i) * rowSize; }
 
@@ -479,36 +482,51 @@ struct RowComposer {
                    ? composeGlobeRow(source, projection, width, background, y, state, rowOut(i), abortFlag)
                    : composeFlatRow(source, projection, columns, background, y, state, rowOut(i), abortFlag);
     }
-    void composeShare(int share) const {
+    void composeClaimedRows() {
         PixelState state;
-        for (std::int32_t i = share; i < rows; i += threads)
+        for (std::int32_t i = nextRow.fetch_add(1, std::memory_order_relaxed); i < rows;
+             i = nextRow.fetch_add(1, std::memory_order_relaxed))
             if (!composeRow(i, state)) return;
     }
 };
 
-struct HelperShare {
-    const RowComposer* composer;
-    int share;
-};
-
-void composeHelperShare(void* argument) {
-    const HelperShare* helper = static_cast<const HelperShare*>(argument);
-    helper->composer->composeShare(helper->share);
+void composeClaimedRows(void* composer) {
+    static_cast<RowComposer*>(composer)->composeClaimedRows();
 }
 
-// Composes the band on `threads` threads (this one among them); a helper
-// that cannot be started leaves its rows to this thread.
-void composeBandTogether(const RowComposer& composer, platform::ThreadPriority priority) {
-    std::vector<platform::Thread> helpers(static_cast<size_t>(composer.threads - 1));
-    std::vector<HelperShare> shares(helpers.size());
-    std::vector<int> ownShares{0};
-    for (size_t h = 0; h < helpers.size(); ++h) {
-        shares[h] = HelperShare{&composer, static_cast<int>(h + 1)};
-        if (!helpers[h].start(composeHelperShare, &shares[h], priority)) ownShares.push_back(static_cast<int>(h + 1));
+// The helper threads of one band: started on it, then joined by finish, where
+// this thread composes what they have not claimed (all of it when none could
+// be started). Leaving the scope joins them too.
+class BandCrew {
+public:
+    explicit BandCrew(RowComposer& composer) : composer_(composer) {}
+    ~BandCrew() { join(); }
+    BandCrew(const BandCrew&) = delete;
+    BandCrew& operator=(const BandCrew&) = delete;
+
+    void start(std::int32_t bandTop, std::int32_t rows, platform::ThreadPriority priority) {
+        composer_.bandTop = bandTop;
+        composer_.rows = rows;
+        composer_.nextRow.store(0, std::memory_order_relaxed);
+        if (composer_.deferStars)
+            std::fill_n(composer_.starMask, static_cast<size_t>(rows) * composer_.width, std::uint8_t{0});
+        helpers_ = std::vector<platform::Thread>(static_cast<size_t>(composer_.threads - 1));
+        for (platform::Thread& helper : helpers_) helper.start(composeClaimedRows, &composer_, priority);
     }
-    for (int share : ownShares) composer.composeShare(share);
-    for (platform::Thread& helper : helpers) helper.join();
-}
+    void finish() {
+        composer_.composeClaimedRows();
+        join();
+    }
+
+private:
+    void join() {
+        for (platform::Thread& helper : helpers_) helper.join();
+        helpers_.clear();
+    }
+
+    RowComposer& composer_;
+    std::vector<platform::Thread> helpers_;
+};
 
 // The BMP header and every row into the open output file, top row last in
 // the file; stops, leaving the file as it is, as soon as the abort flag is set.
@@ -521,6 +539,9 @@ int composeRows(const FrameSetup& frame, BufferedFile& output, const PixelSource
 
     const std::int32_t rowSize = bmpRowSize(width);
     const std::int64_t progressRows = r.antiAliasing ? 2LL * height : height;
+    auto reportRow = [&](std::int32_t y) {
+        reportRenderProgress(frame.rowProgress, static_cast<int>(100LL * y / progressRows));
+    };
     PixelProjection projection = preparePixelProjection(r);
     const bool flat = !projection.globe && projection.mapWidth > 0 && projection.mapHeight > 0;
     std::vector<FlatColumn> columns;
@@ -528,50 +549,73 @@ int composeRows(const FrameSetup& frame, BufferedFile& output, const PixelSource
 
     const std::int32_t bandRows = std::clamp(kBandBytes / rowSize, 1, height);
     threads = std::clamp(threads, 1, bandRows);
-    std::vector<std::uint8_t> band(static_cast<size_t>(bandRows) * rowSize, 0);
-    std::vector<std::uint8_t> starMask;
     const bool deferStars = threads > 1 && stars.active();
-    if (deferStars) starMask.resize(static_cast<size_t>(bandRows) * width);
     std::vector<std::uint8_t> reach(stars.active() ? static_cast<size_t>(width) : 0);
-    RowComposer composer{source,  projection, columns,     stars,           abortFlag,    width, rowSize,
-                         threads, deferStars, band.data(), starMask.data(), reach.data(), 0,     0};
-    PixelState state;
-    for (std::int32_t bandTop = 0; bandTop < height; bandTop += bandRows) {
-        composer.bandTop = bandTop;
-        composer.rows = std::min(bandRows, height - bandTop);
-        if (threads == 1) {
+    auto writeBand = [&](const RowComposer& composer) {
+        const std::int32_t bandBottom = composer.bandTop + composer.rows - 1;
+        return output.writeThrough(kBmpHeaderSize + (height - 1 - bandBottom) * rowSize, composer.band,
+                                   composer.rows * rowSize) == 0;
+    };
+
+    if (threads == 1) {
+        std::vector<std::uint8_t> band(static_cast<size_t>(bandRows) * rowSize, 0);
+        RowComposer composer{source,  projection, columns,    stars,       abortFlag, width,
+                             rowSize, threads,    deferStars, band.data(), nullptr,   reach.data()};
+        PixelState state;
+        for (std::int32_t bandTop = 0; bandTop < height; bandTop += bandRows) {
+            composer.bandTop = bandTop;
+            composer.rows = std::min(bandRows, height - bandTop);
             for (std::int32_t i = 0; i < composer.rows; ++i) {
                 stars.advanceToRow(bandTop + i);
                 if (stars.active()) stars.markReach(bandTop + i, reach.data());
-                reportRenderProgress(frame.rowProgress, static_cast<int>(100LL * (bandTop + i) / progressRows));
+                reportRow(bandTop + i);
                 if (!composer.composeRow(i, state)) return FRAME_OK;
             }
-        } else {
-            std::fill(starMask.begin(), starMask.end(), std::uint8_t{0});
-            reportRenderProgress(frame.rowProgress, static_cast<int>(100LL * bandTop / progressRows));
-            composeBandTogether(composer, priority);
-            if (aborted(abortFlag)) return FRAME_OK;
-            // The star field walks down the rows on this thread alone: its
-            // random draws come out in the same order as on one thread.
-            for (std::int32_t i = 0; i < composer.rows; ++i) {
-                const std::int32_t y = bandTop + i;
-                stars.advanceToRow(y);
-                if (i > 0) reportRenderProgress(frame.rowProgress, static_cast<int>(100LL * y / progressRows));
-                if (!deferStars) continue;
-                const std::uint8_t* marks = starMask.data() + static_cast<size_t>(i) * width;
-                std::uint8_t* out = composer.rowOut(i);
-                stars.markReach(y, reach.data());
-                for (std::int32_t x = 0; x < width; ++x)
-                    if (marks[x] && reach[x]) backgroundPixel(frame, stars, x, y, out + 3 * x);
-                if (aborted(abortFlag)) return FRAME_OK;
-            }
+            if (!writeBand(composer)) return FRAME_CREATE;
         }
-        const std::int32_t bandBottom = bandTop + composer.rows - 1;
-        if (output.writeThrough(kBmpHeaderSize + (height - 1 - bandBottom) * rowSize, band.data(),
-                                composer.rows * rowSize) != 0)
-            return FRAME_CREATE;
+        return FRAME_OK;
     }
-    return FRAME_OK;
+
+    // Two bands in turn: the helpers compose the next one while this thread
+    // paints the stars of the one before and writes it.
+    std::vector<std::uint8_t> bands[2], starMasks[2];
+    for (int b = 0; b < 2; ++b) {
+        bands[b].assign(static_cast<size_t>(bandRows) * rowSize, 0);
+        if (deferStars) starMasks[b].resize(static_cast<size_t>(bandRows) * width);
+    }
+    RowComposer composers[2] = {
+        {source, projection, columns, stars, abortFlag, width, rowSize, threads, deferStars, bands[0].data(),
+         starMasks[0].data(), nullptr},
+        {source, projection, columns, stars, abortFlag, width, rowSize, threads, deferStars, bands[1].data(),
+         starMasks[1].data(), nullptr},
+    };
+    BandCrew crews[2] = {BandCrew(composers[0]), BandCrew(composers[1])};
+    reportRow(0);
+    crews[0].start(0, std::min(bandRows, height), priority);
+    crews[0].finish();
+    for (int b = 0;; b ^= 1) {
+        const RowComposer& composer = composers[b];
+        if (aborted(abortFlag)) return FRAME_OK;
+        const std::int32_t nextTop = composer.bandTop + composer.rows;
+        if (nextTop < height) crews[b ^ 1].start(nextTop, std::min(bandRows, height - nextTop), priority);
+        // The star field walks down the rows on this thread alone: its
+        // random draws come out in the same order as on one thread.
+        for (std::int32_t i = 0; i < composer.rows; ++i) {
+            const std::int32_t y = composer.bandTop + i;
+            stars.advanceToRow(y);
+            if (y > 0) reportRow(y);
+            if (!deferStars) continue;
+            const std::uint8_t* marks = composer.starMask + static_cast<size_t>(i) * width;
+            std::uint8_t* out = composer.rowOut(i);
+            stars.markReach(y, reach.data());
+            for (std::int32_t x = 0; x < width; ++x)
+                if (marks[x] && reach[x]) backgroundPixel(frame, stars, x, y, out + 3 * x);
+            if (aborted(abortFlag)) return FRAME_OK;
+        }
+        if (!writeBand(composer)) return FRAME_CREATE;
+        if (nextTop >= height) return FRAME_OK;
+        crews[b ^ 1].finish();
+    }
 }
 
 // Output sizes whose file would not fit 32-bit positions are refused like a
