@@ -68,6 +68,7 @@ public:
     // True when the layer is mapped and holds at least `bytes` bytes: reads
     // below that never fail and several threads may make them at once.
     bool coversMapped(std::int64_t bytes) const { return mapped_.isOpen() && mapped_.size() >= bytes; }
+    const std::uint8_t* mappedData() const { return mapped_.data(); }
     // Asks the processor to fetch a byte that a read will want shortly.
     void prefetch(std::int64_t position) const {
         if (mapped_.isOpen() && position >= 0 && position < mapped_.size())
@@ -108,6 +109,12 @@ struct FrameSetup {
     std::int32_t drift;
     bool urbanOpen;
     bool cloudOpen;
+    // Every open map is mapped and holds every pixel of the record's map
+    // size: its bytes are read straight from these (nullptr: a layer left out).
+    bool wholeMaps = false;
+    const std::uint8_t* dayBytes = nullptr;
+    const std::uint8_t* urbanBytes = nullptr;
+    const std::uint8_t* cloudBytes = nullptr;
     // How far a cloud density 1..255 whitens the ground (0 for none).
     std::array<double, 256> cloudAlpha;
     // [density][value]: a map byte whitened by a cloud of that density.
@@ -192,6 +199,12 @@ void bandBounds(const ViewSettings& r, double& surelyNight, double& surelyDay) {
 // drift moves); a byte that cannot be read keeps the last pixel's value.
 void readMapPixel(const FrameSetup& frame, std::int64_t e, std::int64_t cloudE, MapLayer& dayMap, MapLayer& urbanMap,
                   MapLayer& cloudMap, PixelState& state) {
+    if (frame.wholeMaps) {
+        std::memcpy(state.day, frame.dayBytes + 3 * e, 3);
+        if (frame.urbanBytes) state.urban = frame.urbanBytes[e];
+        if (frame.cloudBytes) state.cloud = frame.cloudBytes[cloudE];
+        return;
+    }
     std::uint8_t bytes[3];
     if (dayMap.read(3 * e, bytes, 3)) std::memcpy(state.day, bytes, 3);
     if (frame.urbanOpen) urbanMap.read(e, &state.urban, 1);
@@ -706,6 +719,12 @@ int renderFrame(const RenderContext& context, const char* targetPath, const View
             bool wholeMaps = dayMap.coversMapped(3 * pixels) && (!frame.urbanOpen || urbanMap.coversMapped(pixels)) &&
                              (!frame.cloudOpen || cloudMap.coversMapped(pixels));
             int threads = wholeMaps ? context.threads : 1;
+            if (wholeMaps) {
+                frame.wholeMaps = true;
+                frame.dayBytes = dayMap.mappedData();
+                if (frame.urbanOpen) frame.urbanBytes = urbanMap.mappedData();
+                if (frame.cloudOpen) frame.cloudBytes = cloudMap.mappedData();
+            }
             result = composeRows(frame, output, source, stars, threads, context.priority, abortFlag);
             if (result == FRAME_OK)
                 output.truncateAt(kBmpHeaderSize + record.outputHeight * bmpRowSize(record.outputWidth));
