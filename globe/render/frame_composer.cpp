@@ -100,7 +100,9 @@ struct FrameSetup {
     Rgb night;
     Rgb background;
     double colorization;  // 0..1, how far the night side takes the night colour
-    double surelyNight;   // bandBounds
+    // The grey value (b + 5g + 2r)/2040 of every weighted sum 0..2040.
+    std::array<double, 2041> nightGrey;
+    double surelyNight;  // bandBounds
     double surelyDay;
     // The ease table's ends are exactly 0 and 1: a pixel wholly on the day or
     // the night side is that side's colour without the blend.
@@ -271,7 +273,7 @@ void shadeEarthPixel(const FrameSetup& frame, PixelState& state, double s, doubl
 
     int nr = 0, ng = 0, nb = 0;
     if (f < 1.0) {
-        double y = (b0 + 5.0 * g0 + 2.0 * r0) / 2040.0;
+        double y = frame.nightGrey[b0 + 5 * g0 + 2 * r0];
         double q = frame.colorization;
         nr = lowByte(r0 + q * (y * frame.night.red - r0));
         ng = lowByte(g0 + q * (y * frame.night.green - g0));
@@ -671,6 +673,7 @@ int renderFrame(const RenderContext& context, const char* targetPath, const View
     buildEaseTable(frame.ease);
     frame.plainEnds = frame.ease[0] == 0.0 && frame.ease[256] == 1.0;
     frame.colorization = record.colorization / 100.0;
+    for (int sum = 0; sum <= 2040; ++sum) frame.nightGrey[sum] = sum / 2040.0;
     bandBounds(record, frame.surelyNight, frame.surelyDay);
     buildCloudAlpha(record, frame);
     frame.dayAdjustment =
