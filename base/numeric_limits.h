@@ -14,6 +14,12 @@ inline std::int32_t truncateSaturated(double value) {
     return static_cast<std::int32_t>(value);
 }
 
+// truncateSaturated(value) & 0xFF in one comparison, for pixel loops: the
+// saturated values (+-2^30) and the 0 of a non-number all end in a zero byte.
+inline int truncatedLowByte(double value) {
+    return (value < kSaturationLimit && value > -kSaturationLimit) ? static_cast<std::int32_t>(value) & 0xFF : 0;
+}
+
 // Files are addressed with 32-bit signed positions, as the stored formats
 // and the buffered file do: a file, or a part of one, must end at or before
 // this byte.

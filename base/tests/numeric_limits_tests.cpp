@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 TEST(TruncateSaturated, TruncatesTowardZeroAndSaturatesInsideThirtyBits) {
     const double inf = std::numeric_limits<double>::infinity();
@@ -16,6 +17,20 @@ TEST(TruncateSaturated, TruncatesTowardZeroAndSaturatesInsideThirtyBits) {
     };
     for (const auto& c : cases) EXPECT_EQ(truncateSaturated(c.value), c.expected) << c.value;
     EXPECT_GT(std::int64_t{truncateSaturated(1e300)} * 2, std::int64_t{0});
+}
+
+TEST(TruncatedLowByte, IsTheLowByteOfTheSaturatedTruncation) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double limit = 1 << 30;
+    std::vector<double> values = {0.0, -0.0, inf,          -inf,          std::nan(""), -std::nan(""), 1e300, -1e300,
+                                  4e9, -4e9, 2147483647.0, -2147483648.0, 2147483648.0, 1.5e9,         -1.5e9};
+    // Each edge, the doubles either side of it and half a step away.
+    for (double edge : {limit, -limit, 255.0, 256.0, -255.0, -256.0, 0.0, 1.0, -1.0})
+        for (double near : {edge, std::nextafter(edge, inf), std::nextafter(edge, -inf), edge + 0.5, edge - 0.5})
+            values.push_back(near);
+    // Every quarter step through the range the pixel pipeline meets.
+    for (int quarter = -4 * 2000; quarter <= 4 * 2000; ++quarter) values.push_back(quarter / 4.0);
+    for (double value : values) EXPECT_EQ(truncatedLowByte(value), truncateSaturated(value) & 0xFF) << value;
 }
 
 TEST(FitsFilePositions, EndsAtTheLargestSignedThirtyTwoBitPosition) {

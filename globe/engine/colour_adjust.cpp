@@ -39,6 +39,13 @@ ColourAdjustment::ColourAdjustment(int colour, int contrast, int brightness) {
                 static_cast<std::uint8_t>(std::clamp(static_cast<int>(std::pow(v / 255.0, exponent_) * 255.0), 0, 255));
 }
 
+ColourAdjustmentTable::ColourAdjustmentTable(const ColourAdjustment& adjustment) : table_(256 * 256) {
+    for (int luminance = 0; luminance < 256; ++luminance)
+        for (int value = 0; value < 256; ++value)
+            table_[static_cast<std::size_t>(luminance) * 256 + value] =
+                static_cast<std::uint8_t>(adjustment.adjustChannel(value, luminance));
+}
+
 namespace {
 
 struct RampPoint {

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // Saturation around the grey value, contrast around the level 80 and
 // brightness (a gamma curve upwards, a plain scale downwards), each a signed
@@ -21,6 +23,8 @@ class ColourAdjustment {
 public:
     ColourAdjustment(int colour, int contrast, int brightness);
     int apply(int* red, int* green, int* blue) const;
+    // One channel of apply, given the luminance apply works out first.
+    int adjustChannel(int value, int luminance) const;
 
 private:
     int brighten(int value) const;
@@ -43,16 +47,37 @@ inline int ColourAdjustment::brighten(int v) const {
     return std::clamp(static_cast<int>(std::pow(v / 255.0, exponent_) * 255.0), 0, 255);
 }
 
+inline int ColourAdjustment::adjustChannel(int value, int luminance) const {
+    int saturated = static_cast<int>(value * saturation_ + saturationRest_ * luminance);
+    return brighten(static_cast<int>(saturated * contrast_ + contrastOffset_));
+}
+
 inline int ColourAdjustment::apply(int* red, int* green, int* blue) const {
     int luminance = (2 * *red + 5 * *green + *blue) / 8;
-    int r = static_cast<int>(*red * saturation_ + saturationRest_ * luminance);
-    int g = static_cast<int>(*green * saturation_ + saturationRest_ * luminance);
-    int b = static_cast<int>(*blue * saturation_ + saturationRest_ * luminance);
-    *red = brighten(static_cast<int>(r * contrast_ + contrastOffset_));
-    *green = brighten(static_cast<int>(g * contrast_ + contrastOffset_));
-    *blue = brighten(static_cast<int>(b * contrast_ + contrastOffset_));
+    *red = adjustChannel(*red, luminance);
+    *green = adjustChannel(*green, luminance);
+    *blue = adjustChannel(*blue, luminance);
     return luminance;
 }
+
+// A ColourAdjustment of channel values 0..255 worked out for every value and
+// luminance once (64 KiB): apply then costs three table reads.
+class ColourAdjustmentTable {
+public:
+    explicit ColourAdjustmentTable(const ColourAdjustment& adjustment);
+    // Every channel 0..255; the same integers as ColourAdjustment::apply.
+    int apply(int* red, int* green, int* blue) const {
+        int luminance = (2 * *red + 5 * *green + *blue) / 8;
+        const std::uint8_t* row = &table_[static_cast<std::size_t>(luminance) << 8];
+        *red = row[*red];
+        *green = row[*green];
+        *blue = row[*blue];
+        return luminance;
+    }
+
+private:
+    std::vector<std::uint8_t> table_;  // [luminance][value]
+};
 
 struct RampColour {
     std::uint8_t red;

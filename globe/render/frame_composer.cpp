@@ -33,7 +33,7 @@ constexpr std::int64_t kCloudPeriodSeconds = 2400000;
 
 // Every value of the pixel pipeline is an integer kept to its low byte.
 inline int lowByte(double value) {
-    return truncateSaturated(value) & 0xFF;
+    return truncatedLowByte(value);
 }
 
 struct Rgb {
@@ -68,6 +68,12 @@ public:
     // True when the layer is mapped and holds at least `bytes` bytes: reads
     // below that never fail and several threads may make them at once.
     bool coversMapped(std::int64_t bytes) const { return mapped_.isOpen() && mapped_.size() >= bytes; }
+    const std::uint8_t* mappedData() const { return mapped_.data(); }
+    // Asks the processor to fetch a byte that a read will want shortly.
+    void prefetch(std::int64_t position) const {
+        if (mapped_.isOpen() && position >= 0 && position < mapped_.size())
+            __builtin_prefetch(mapped_.data() + position);
+    }
     bool read(std::int64_t position, std::uint8_t* destination, std::int32_t count) {
         if (position < 0 || position > 0x7FFFFFFF - count) return false;
         if (mapped_.isOpen()) {
@@ -93,14 +99,30 @@ struct FrameSetup {
     EaseTable ease;
     Rgb night;
     Rgb background;
+    double colorization;  // 0..1, how far the night side takes the night colour
+    // The grey value (b + 5g + 2r)/2040 of every weighted sum 0..2040.
+    std::array<double, 2041> nightGrey;
+    double surelyNight;  // bandBounds
+    double surelyDay;
+    // The ease table's ends are exactly 0 and 1: a pixel wholly on the day or
+    // the night side is that side's colour without the blend.
+    bool plainEnds;
     std::int32_t mapWidth;
     std::int32_t drift;
     bool urbanOpen;
     bool cloudOpen;
+    // Every open map is mapped and holds every pixel of the record's map
+    // size: its bytes are read straight from these (nullptr: a layer left out).
+    bool wholeMaps = false;
+    const std::uint8_t* dayBytes = nullptr;
+    const std::uint8_t* urbanBytes = nullptr;
+    const std::uint8_t* cloudBytes = nullptr;
     // How far a cloud density 1..255 whitens the ground (0 for none).
     std::array<double, 256> cloudAlpha;
-    ColourAdjustment dayAdjustment{0, 0, 0};
-    ColourAdjustment nightAdjustment{0, 0, 0};
+    // [density][value]: a map byte whitened by a cloud of that density.
+    std::vector<std::uint8_t> whitened;
+    ColourAdjustmentTable dayAdjustment{ColourAdjustment{0, 0, 0}};
+    ColourAdjustmentTable nightAdjustment{ColourAdjustment{0, 0, 0}};
 };
 
 void buildCloudAlpha(const ViewSettings& r, FrameSetup& frame) {
@@ -108,6 +130,12 @@ void buildCloudAlpha(const ViewSettings& r, FrameSetup& frame) {
     int d = r.cloudDensity;
     double gamma = d > 0 ? 1.0 / (1.0 + 0.05 * d) : 100.0 / (d + 100.001);
     for (int c = 1; c < 256; ++c) frame.cloudAlpha[c] = std::pow(c / 255.0, gamma) * r.cloudOpacity / 100.0;
+    frame.whitened.resize(256 * 256);
+    for (int c = 0; c < 256; ++c) {
+        const double alpha = frame.cloudAlpha[c];
+        for (int v = 0; v < 256; ++v)
+            frame.whitened[c * 256 + v] = static_cast<std::uint8_t>(lowByte(v + (255 - v) * alpha));
+    }
 }
 
 // The values of the last pixel, which a failed map read keeps, and the sun
@@ -120,33 +148,65 @@ struct PixelState {
     double sinLatitude = 0;
     double cosLatitude = 0;
     // The twilight band of this latitude, as cosines of the Sun's zenith
-    // angle: full night at or below nightEdge, full day at or above dayEdge.
+    // angle: full night at or below nightEdge, full day at or above dayEdge;
+    // worked out only for a pixel that may lie inside it.
+    bool edgesKnown = false;
     double nightEdge = 0;
     double dayEdge = 0;
 };
 
-void latitudeTerms(const ViewSettings& r, double latitude, PixelState& state) {
+void latitudeTerms(double latitude, PixelState& state) {
     if (latitude == state.latitude) return;
     state.latitude = latitude;
     state.sinLatitude = std::sin(latitude);
     state.cosLatitude = std::cos(latitude);
+    state.edgesKnown = false;
+}
+
+// The band is centred a little below the horizon, where refraction and the
+// Sun's disc still give light, and reaches three times as far into the day
+// as into the night.
+constexpr double kBandCentre = 1.04 * std::numbers::pi / 2.0;
+
+void bandEdges(const ViewSettings& r, PixelState& state) {
+    if (state.edgesKnown) return;
+    state.edgesKnown = true;
     // The band's width as a fraction of a day, from the equator's setting to
     // the poles' one.
     // In doubles: the difference of two stored widths may not fit 32 bits.
     const double equator = r.transitionAtEquator, poles = r.transitionAtPoles;
     double width = (equator + (poles - equator) * (1.0 - state.cosLatitude)) / 1440.0;
-    // The band is centred a little below the horizon, where refraction and
-    // the Sun's disc still give light, and reaches three times as far into
-    // the day as into the night.
-    constexpr double kBandCentre = 1.04 * std::numbers::pi / 2.0;
     state.nightEdge = std::cos((1.0 + width) * kBandCentre);
     state.dayEdge = std::cos((1.0 - 3.0 * width) * kBandCentre);
+}
+
+// Bounds of every latitude's band (bandEdges): a pixel at or below
+// surelyNight is full night, one at or above surelyDay full day, whatever
+// its latitude. They hold for widths from 0 to 0.3 of a day, where both
+// edges' angles stay inside 0..pi and so fall as the width grows: the
+// narrowest and the widest band bound them, moved outwards by far more than
+// the rounding of a width. Other widths get bounds that nothing passes.
+void bandBounds(const ViewSettings& r, double& surelyNight, double& surelyDay) {
+    surelyNight = -std::numeric_limits<double>::infinity();
+    surelyDay = std::numeric_limits<double>::infinity();
+    const double equator = r.transitionAtEquator / 1440.0, poles = r.transitionAtPoles / 1440.0;
+    const double widest = std::max(equator, poles);
+    if (std::min(equator, poles) < 0.0 || widest > 0.3) return;
+    constexpr double kMargin = 1e-9;
+    surelyNight = std::cos((1.0 + widest) * kBandCentre) - kMargin;
+    surelyDay = std::cos((1.0 - 3.0 * widest) * kBandCentre) + kMargin;
 }
 
 // Reads the map bytes of map pixel e (the cloud byte at cloudE, which the
 // drift moves); a byte that cannot be read keeps the last pixel's value.
 void readMapPixel(const FrameSetup& frame, std::int64_t e, std::int64_t cloudE, MapLayer& dayMap, MapLayer& urbanMap,
                   MapLayer& cloudMap, PixelState& state) {
+    if (frame.wholeMaps) {
+        std::memcpy(state.day, frame.dayBytes + 3 * e, 3);
+        if (frame.urbanBytes) state.urban = frame.urbanBytes[e];
+        if (frame.cloudBytes) state.cloud = frame.cloudBytes[cloudE];
+        return;
+    }
     std::uint8_t bytes[3];
     if (dayMap.read(3 * e, bytes, 3)) std::memcpy(state.day, bytes, 3);
     if (frame.urbanOpen) urbanMap.read(e, &state.urban, 1);
@@ -155,7 +215,7 @@ void readMapPixel(const FrameSetup& frame, std::int64_t e, std::int64_t cloudE, 
 
 // The colour of an Earth pixel from its map bytes (in `state`), the sine of
 // the Sun's elevation there and the latitude terms of `state`.
-void shadeEarthPixel(const FrameSetup& frame, const PixelState& state, double s, double rim, std::uint8_t* out) {
+void shadeEarthPixel(const FrameSetup& frame, PixelState& state, double s, double rim, std::uint8_t* out) {
     const ViewSettings& r = *frame.record;
     int b0 = state.day[0];
     int g0 = state.day[1];
@@ -166,18 +226,26 @@ void shadeEarthPixel(const FrameSetup& frame, const PixelState& state, double s,
     double alpha = 0.0;
     if (c > 0) {
         alpha = frame.cloudAlpha[c];
-        b0 = lowByte(b0 + (255 - b0) * alpha);
-        g0 = lowByte(g0 + (255 - g0) * alpha);
-        r0 = lowByte(r0 + (255 - r0) * alpha);
+        const std::uint8_t* whitened = &frame.whitened[static_cast<std::size_t>(c) << 8];
+        b0 = whitened[b0];
+        g0 = whitened[g0];
+        r0 = whitened[r0];
     }
     double clearSky = frame.cloudOpen ? 1.0 - alpha : 1.0;
 
     double f;
-    if (r.dayView && r.nightView)
-        f = s <= state.nightEdge ? 0.0
-            : s >= state.dayEdge ? 1.0
-                                 : (s - state.nightEdge) / (state.dayEdge - state.nightEdge);
-    else
+    if (r.dayView && r.nightView) {
+        if (s <= frame.surelyNight) {
+            f = 0.0;
+        } else if (s >= frame.surelyDay) {
+            f = 1.0;
+        } else {
+            bandEdges(r, state);
+            f = s <= state.nightEdge ? 0.0
+                : s >= state.dayEdge ? 1.0
+                                     : (s - state.nightEdge) / (state.dayEdge - state.nightEdge);
+        }
+    } else
         f = (r.nightView && !r.dayView) ? 0.0 : 1.0;
     // A position that is no number (a damaged viewpoint) is night, so that f
     // always indexes the ease table inside its 257 entries.
@@ -205,8 +273,8 @@ void shadeEarthPixel(const FrameSetup& frame, const PixelState& state, double s,
 
     int nr = 0, ng = 0, nb = 0;
     if (f < 1.0) {
-        double y = (b0 + 5.0 * g0 + 2.0 * r0) / 2040.0;
-        double q = r.colorization / 100.0;
+        double y = frame.nightGrey[b0 + 5 * g0 + 2 * r0];
+        double q = frame.colorization;
         nr = lowByte(r0 + q * (y * frame.night.red - r0));
         ng = lowByte(g0 + q * (y * frame.night.green - g0));
         nb = lowByte(b0 + q * (y * frame.night.blue - b0));
@@ -227,10 +295,17 @@ void shadeEarthPixel(const FrameSetup& frame, const PixelState& state, double s,
         }
     }
 
-    double eased = frame.ease[truncateSaturated(256.0 * f)];
-    int red = lowByte(nr + eased * (dr - nr));
-    int green = lowByte(ng + eased * (dg - ng));
-    int blue = lowByte(nb + eased * (db - nb));
+    int red, green, blue;
+    if (frame.plainEnds && (f == 0.0 || f == 1.0)) {
+        red = nr + dr;  // the other side's values are 0
+        green = ng + dg;
+        blue = nb + db;
+    } else {
+        double eased = frame.ease[truncateSaturated(256.0 * f)];
+        red = lowByte(nr + eased * (dr - nr));
+        green = lowByte(ng + eased * (dg - ng));
+        blue = lowByte(nb + eased * (db - nb));
+    }
 
     if (rim > 0.98 && rim <= 1.0) {
         double t = std::pow(50.0 * (rim - 0.98), 5);
@@ -259,18 +334,23 @@ void backgroundPixel(const FrameSetup& frame, const StarField& stars, std::int32
     out[2] = static_cast<std::uint8_t>(colour.red);
 }
 
-// Where a row's background pixels go: painted at once, or, while helper
-// threads compose rows and the star field must advance row by row on one
-// thread, only marked for the stars to be painted afterwards.
+// Where a row's background pixels go: the plain background, with the stars
+// painted at once where one may reach, or, while helper threads compose rows
+// and the star field must advance row by row on one thread, marked for the
+// stars to be painted afterwards.
 struct Background {
     const StarField& stars;
-    std::uint8_t* starMask;  // one byte a pixel of the row, or nullptr
+    const std::uint8_t* reach;  // StarField::markReach of the row, or nullptr: no stars now
+    std::uint8_t* starMask;     // one byte a pixel of the row, or nullptr
     void paint(const FrameSetup& frame, std::int32_t x, std::int32_t y, std::uint8_t* out) const {
-        if (starMask) {
-            starMask[x] = 1;
+        if (reach && reach[x]) {
+            backgroundPixel(frame, stars, x, y, out);
             return;
         }
-        backgroundPixel(frame, stars, x, y, out);
+        out[0] = static_cast<std::uint8_t>(frame.background.blue);
+        out[1] = static_cast<std::uint8_t>(frame.background.green);
+        out[2] = static_cast<std::uint8_t>(frame.background.red);
+        if (starMask) starMask[x] = 1;
     }
 };
 
@@ -301,7 +381,7 @@ bool composeFlatRow(const PixelSource& source, const PixelProjection& projection
     double sinTerm = 0, cosTerm = 0;
     std::int64_t rowStart = 0;
     if (row.onMap) {
-        latitudeTerms(*frame.record, row.angle, state);
+        latitudeTerms(row.angle, state);
         sinTerm = state.sinLatitude * frame.sunSinLatitude;
         cosTerm = state.cosLatitude * frame.sunCosLatitude;
         rowStart = static_cast<std::int64_t>(row.mapIndex) * frame.mapWidth;
@@ -325,16 +405,35 @@ bool composeGlobeRow(const PixelSource& source, const PixelProjection& projectio
                      const Background& background, std::int32_t y, PixelState& state, std::uint8_t* out,
                      const std::atomic<std::int32_t>* abortFlag) {
     const FrameSetup& frame = source.frame;
-    for (std::int32_t x = 0; x < width; ++x, out += 3) {
+    // The map bytes of a globe's row lie scattered over the maps: each
+    // pixel's are fetched while the pixel before it is projected and shaded.
+    struct Projected {
+        bool onEarth = false;
         PixelOnMap at;
-        if (pixelToMap(projection, x, y, at)) {
-            std::int64_t e = static_cast<std::int64_t>(at.mapY) * frame.mapWidth + at.mapX;
-            std::int64_t cloudE = e;
-            if (frame.drift != 0)
-                cloudE = static_cast<std::int64_t>(at.mapY) * frame.mapWidth +
-                         (std::int64_t{at.mapX} + frame.drift) % frame.mapWidth;
-            readMapPixel(frame, e, cloudE, source.dayMap, source.urbanMap, source.cloudMap, state);
-            latitudeTerms(*frame.record, at.latitude, state);
+        std::int64_t e = 0;
+        std::int64_t cloudE = 0;
+    };
+    auto project = [&](std::int32_t x, Projected& pixel) {
+        pixel.onEarth = pixelToMap(projection, x, y, pixel.at);
+        if (!pixel.onEarth) return;
+        pixel.e = static_cast<std::int64_t>(pixel.at.mapY) * frame.mapWidth + pixel.at.mapX;
+        pixel.cloudE = pixel.e;
+        if (frame.drift != 0)
+            pixel.cloudE = static_cast<std::int64_t>(pixel.at.mapY) * frame.mapWidth +
+                           (std::int64_t{pixel.at.mapX} + frame.drift) % frame.mapWidth;
+        source.dayMap.prefetch(3 * pixel.e);
+        if (frame.urbanOpen) source.urbanMap.prefetch(pixel.e);
+        if (frame.cloudOpen) source.cloudMap.prefetch(pixel.cloudE);
+    };
+    Projected next;
+    if (width > 0) project(0, next);
+    for (std::int32_t x = 0; x < width; ++x, out += 3) {
+        const Projected pixel = next;
+        if (x + 1 < width) project(x + 1, next);
+        const PixelOnMap& at = pixel.at;
+        if (pixel.onEarth) {
+            readMapPixel(frame, pixel.e, pixel.cloudE, source.dayMap, source.urbanMap, source.cloudMap, state);
+            latitudeTerms(at.latitude, state);
             double s = state.sinLatitude * frame.sunSinLatitude +
                        state.cosLatitude * frame.sunCosLatitude * std::cos(at.longitude - frame.sunLongitude);
             shadeEarthPixel(frame, state, s, at.rim, out);
@@ -365,8 +464,10 @@ std::vector<FlatColumn> flatColumns(const FrameSetup& frame, const PixelProjecti
 // first, as the file keeps them), and each band goes to the file in one write.
 constexpr std::int32_t kBandBytes = 1 << 20;
 
-// What every thread composing a frame shares; each takes every threads-th
-// row of the band, so that the globe's costly rows spread evenly.
+// What every thread composing a band shares. Each claims the next row not
+// yet taken, so that a thread held up elsewhere (this one, painting the stars
+// of the band before and writing it) leaves more rows to the others; a row
+// gives the same pixels on any thread.
 struct RowComposer {
     const PixelSource& source;
     const PixelProjection& projection;
@@ -380,49 +481,67 @@ struct RowComposer {
     // The band being composed.
     std::uint8_t* band;
     std::uint8_t* starMask;
-    std::int32_t bandTop;
-    std::int32_t rows;
+    const std::uint8_t* reach;  // one thread: where the stars of the row being composed may reach
+    std::int32_t bandTop = 0;
+    std::int32_t rows = 0;
+    std::atomic<std::int32_t> nextRow{0};
 
     std::uint8_t* rowOut(std::int32_t i) const { return band + static_cast<size_t>(rows - 1 - i) * rowSize; }
 
     // False when the abort flag stopped it.
     bool composeRow(std::int32_t i, PixelState& state) const {
-        Background background{stars, deferStars ? starMask + static_cast<size_t>(i) * width : nullptr};
+        Background background{stars, threads == 1 && stars.active() ? reach : nullptr,
+                              deferStars ? starMask + static_cast<size_t>(i) * width : nullptr};
         std::int32_t y = bandTop + i;
         return columns.empty()
                    ? composeGlobeRow(source, projection, width, background, y, state, rowOut(i), abortFlag)
                    : composeFlatRow(source, projection, columns, background, y, state, rowOut(i), abortFlag);
     }
-    void composeShare(int share) const {
+    void composeClaimedRows() {
         PixelState state;
-        for (std::int32_t i = share; i < rows; i += threads)
+        for (std::int32_t i = nextRow.fetch_add(1, std::memory_order_relaxed); i < rows;
+             i = nextRow.fetch_add(1, std::memory_order_relaxed))
             if (!composeRow(i, state)) return;
     }
 };
 
-struct HelperShare {
-    const RowComposer* composer;
-    int share;
-};
-
-void composeHelperShare(void* argument) {
-    const HelperShare* helper = static_cast<const HelperShare*>(argument);
-    helper->composer->composeShare(helper->share);
+void composeClaimedRows(void* composer) {
+    static_cast<RowComposer*>(composer)->composeClaimedRows();
 }
 
-// Composes the band on `threads` threads (this one among them); a helper
-// that cannot be started leaves its rows to this thread.
-void composeBandTogether(const RowComposer& composer, platform::ThreadPriority priority) {
-    std::vector<platform::Thread> helpers(static_cast<size_t>(composer.threads - 1));
-    std::vector<HelperShare> shares(helpers.size());
-    std::vector<int> ownShares{0};
-    for (size_t h = 0; h < helpers.size(); ++h) {
-        shares[h] = HelperShare{&composer, static_cast<int>(h + 1)};
-        if (!helpers[h].start(composeHelperShare, &shares[h], priority)) ownShares.push_back(static_cast<int>(h + 1));
+// The helper threads of one band: started on it, then joined by finish, where
+// this thread composes what they have not claimed (all of it when none could
+// be started). Leaving the scope joins them too.
+class BandCrew {
+public:
+    explicit BandCrew(RowComposer& composer) : composer_(composer) {}
+    ~BandCrew() { join(); }
+    BandCrew(const BandCrew&) = delete;
+    BandCrew& operator=(const BandCrew&) = delete;
+
+    void start(std::int32_t bandTop, std::int32_t rows, platform::ThreadPriority priority) {
+        composer_.bandTop = bandTop;
+        composer_.rows = rows;
+        composer_.nextRow.store(0, std::memory_order_relaxed);
+        if (composer_.deferStars)
+            std::fill_n(composer_.starMask, static_cast<size_t>(rows) * composer_.width, std::uint8_t{0});
+        helpers_ = std::vector<platform::Thread>(static_cast<size_t>(composer_.threads - 1));
+        for (platform::Thread& helper : helpers_) helper.start(composeClaimedRows, &composer_, priority);
     }
-    for (int share : ownShares) composer.composeShare(share);
-    for (platform::Thread& helper : helpers) helper.join();
-}
+    void finish() {
+        composer_.composeClaimedRows();
+        join();
+    }
+
+private:
+    void join() {
+        for (platform::Thread& helper : helpers_) helper.join();
+        helpers_.clear();
+    }
+
+    RowComposer& composer_;
+    std::vector<platform::Thread> helpers_;
+};
 
 // The BMP header and every row into the open output file, top row last in
 // the file; stops, leaving the file as it is, as soon as the abort flag is set.
@@ -435,6 +554,9 @@ int composeRows(const FrameSetup& frame, BufferedFile& output, const PixelSource
 
     const std::int32_t rowSize = bmpRowSize(width);
     const std::int64_t progressRows = r.antiAliasing ? 2LL * height : height;
+    auto reportRow = [&](std::int32_t y) {
+        reportRenderProgress(frame.rowProgress, static_cast<int>(100LL * y / progressRows));
+    };
     PixelProjection projection = preparePixelProjection(r);
     const bool flat = !projection.globe && projection.mapWidth > 0 && projection.mapHeight > 0;
     std::vector<FlatColumn> columns;
@@ -442,47 +564,73 @@ int composeRows(const FrameSetup& frame, BufferedFile& output, const PixelSource
 
     const std::int32_t bandRows = std::clamp(kBandBytes / rowSize, 1, height);
     threads = std::clamp(threads, 1, bandRows);
-    std::vector<std::uint8_t> band(static_cast<size_t>(bandRows) * rowSize, 0);
-    std::vector<std::uint8_t> starMask;
     const bool deferStars = threads > 1 && stars.active();
-    if (deferStars) starMask.resize(static_cast<size_t>(bandRows) * width);
-    RowComposer composer{source,  projection, columns,     stars,           abortFlag, width, rowSize,
-                         threads, deferStars, band.data(), starMask.data(), 0,         0};
-    PixelState state;
-    for (std::int32_t bandTop = 0; bandTop < height; bandTop += bandRows) {
-        composer.bandTop = bandTop;
-        composer.rows = std::min(bandRows, height - bandTop);
-        if (threads == 1) {
+    std::vector<std::uint8_t> reach(stars.active() ? static_cast<size_t>(width) : 0);
+    auto writeBand = [&](const RowComposer& composer) {
+        const std::int32_t bandBottom = composer.bandTop + composer.rows - 1;
+        return output.writeThrough(kBmpHeaderSize + (height - 1 - bandBottom) * rowSize, composer.band,
+                                   composer.rows * rowSize) == 0;
+    };
+
+    if (threads == 1) {
+        std::vector<std::uint8_t> band(static_cast<size_t>(bandRows) * rowSize, 0);
+        RowComposer composer{source,  projection, columns,    stars,       abortFlag, width,
+                             rowSize, threads,    deferStars, band.data(), nullptr,   reach.data()};
+        PixelState state;
+        for (std::int32_t bandTop = 0; bandTop < height; bandTop += bandRows) {
+            composer.bandTop = bandTop;
+            composer.rows = std::min(bandRows, height - bandTop);
             for (std::int32_t i = 0; i < composer.rows; ++i) {
                 stars.advanceToRow(bandTop + i);
-                reportRenderProgress(frame.rowProgress, static_cast<int>(100LL * (bandTop + i) / progressRows));
+                if (stars.active()) stars.markReach(bandTop + i, reach.data());
+                reportRow(bandTop + i);
                 if (!composer.composeRow(i, state)) return FRAME_OK;
             }
-        } else {
-            std::fill(starMask.begin(), starMask.end(), std::uint8_t{0});
-            reportRenderProgress(frame.rowProgress, static_cast<int>(100LL * bandTop / progressRows));
-            composeBandTogether(composer, priority);
-            if (aborted(abortFlag)) return FRAME_OK;
-            // The star field walks down the rows on this thread alone: its
-            // random draws come out in the same order as on one thread.
-            for (std::int32_t i = 0; i < composer.rows; ++i) {
-                const std::int32_t y = bandTop + i;
-                stars.advanceToRow(y);
-                if (i > 0) reportRenderProgress(frame.rowProgress, static_cast<int>(100LL * y / progressRows));
-                if (!deferStars) continue;
-                const std::uint8_t* marks = starMask.data() + static_cast<size_t>(i) * width;
-                std::uint8_t* out = composer.rowOut(i);
-                for (std::int32_t x = 0; x < width; ++x)
-                    if (marks[x]) backgroundPixel(frame, stars, x, y, out + 3 * x);
-                if (aborted(abortFlag)) return FRAME_OK;
-            }
+            if (!writeBand(composer)) return FRAME_CREATE;
         }
-        const std::int32_t bandBottom = bandTop + composer.rows - 1;
-        if (output.writeThrough(kBmpHeaderSize + (height - 1 - bandBottom) * rowSize, band.data(),
-                                composer.rows * rowSize) != 0)
-            return FRAME_CREATE;
+        return FRAME_OK;
     }
-    return FRAME_OK;
+
+    // Two bands in turn: the helpers compose the next one while this thread
+    // paints the stars of the one before and writes it.
+    std::vector<std::uint8_t> bands[2], starMasks[2];
+    for (int b = 0; b < 2; ++b) {
+        bands[b].assign(static_cast<size_t>(bandRows) * rowSize, 0);
+        if (deferStars) starMasks[b].resize(static_cast<size_t>(bandRows) * width);
+    }
+    RowComposer composers[2] = {
+        {source, projection, columns, stars, abortFlag, width, rowSize, threads, deferStars, bands[0].data(),
+         starMasks[0].data(), nullptr},
+        {source, projection, columns, stars, abortFlag, width, rowSize, threads, deferStars, bands[1].data(),
+         starMasks[1].data(), nullptr},
+    };
+    BandCrew crews[2] = {BandCrew(composers[0]), BandCrew(composers[1])};
+    reportRow(0);
+    crews[0].start(0, std::min(bandRows, height), priority);
+    crews[0].finish();
+    for (int b = 0;; b ^= 1) {
+        const RowComposer& composer = composers[b];
+        if (aborted(abortFlag)) return FRAME_OK;
+        const std::int32_t nextTop = composer.bandTop + composer.rows;
+        if (nextTop < height) crews[b ^ 1].start(nextTop, std::min(bandRows, height - nextTop), priority);
+        // The star field walks down the rows on this thread alone: its
+        // random draws come out in the same order as on one thread.
+        for (std::int32_t i = 0; i < composer.rows; ++i) {
+            const std::int32_t y = composer.bandTop + i;
+            stars.advanceToRow(y);
+            if (y > 0) reportRow(y);
+            if (!deferStars) continue;
+            const std::uint8_t* marks = composer.starMask + static_cast<size_t>(i) * width;
+            std::uint8_t* out = composer.rowOut(i);
+            stars.markReach(y, reach.data());
+            for (std::int32_t x = 0; x < width; ++x)
+                if (marks[x] && reach[x]) backgroundPixel(frame, stars, x, y, out + 3 * x);
+            if (aborted(abortFlag)) return FRAME_OK;
+        }
+        if (!writeBand(composer)) return FRAME_CREATE;
+        if (nextTop >= height) return FRAME_OK;
+        crews[b ^ 1].finish();
+    }
 }
 
 // Output sizes whose file would not fit 32-bit positions are refused like a
@@ -523,9 +671,15 @@ int renderFrame(const RenderContext& context, const char* targetPath, const View
     frame.sunCosLatitude = std::cos(sun.latitude);
     frame.sunLongitude = sun.longitude;
     buildEaseTable(frame.ease);
+    frame.plainEnds = frame.ease[0] == 0.0 && frame.ease[256] == 1.0;
+    frame.colorization = record.colorization / 100.0;
+    for (int sum = 0; sum <= 2040; ++sum) frame.nightGrey[sum] = sum / 2040.0;
+    bandBounds(record, frame.surelyNight, frame.surelyDay);
     buildCloudAlpha(record, frame);
-    frame.dayAdjustment = ColourAdjustment(record.dayColour, record.dayContrast, record.dayBrightness);
-    frame.nightAdjustment = ColourAdjustment(record.nightSaturation, record.nightContrast, record.nightBrightness);
+    frame.dayAdjustment =
+        ColourAdjustmentTable(ColourAdjustment(record.dayColour, record.dayContrast, record.dayBrightness));
+    frame.nightAdjustment =
+        ColourAdjustmentTable(ColourAdjustment(record.nightSaturation, record.nightContrast, record.nightBrightness));
     frame.night = fromColourRef(record.nightColour);
     frame.background = fromColourRef(record.backgroundColour);
     frame.mapWidth = record.mapWidth;
@@ -568,6 +722,12 @@ int renderFrame(const RenderContext& context, const char* targetPath, const View
             bool wholeMaps = dayMap.coversMapped(3 * pixels) && (!frame.urbanOpen || urbanMap.coversMapped(pixels)) &&
                              (!frame.cloudOpen || cloudMap.coversMapped(pixels));
             int threads = wholeMaps ? context.threads : 1;
+            if (wholeMaps) {
+                frame.wholeMaps = true;
+                frame.dayBytes = dayMap.mappedData();
+                if (frame.urbanOpen) frame.urbanBytes = urbanMap.mappedData();
+                if (frame.cloudOpen) frame.cloudBytes = cloudMap.mappedData();
+            }
             result = composeRows(frame, output, source, stars, threads, context.priority, abortFlag);
             if (result == FRAME_OK)
                 output.truncateAt(kBmpHeaderSize + record.outputHeight * bmpRowSize(record.outputWidth));
@@ -589,7 +749,11 @@ int renderFrame(const RenderContext& context, const char* targetPath, const View
     urbanMap.close();
     cloudMap.close();
     if (result == FRAME_OK && !aborted(abortFlag)) {
-        if (!platform::copyFile(temporary, targetPath)) return FRAME_REPLACE;
+        // Renamed over the target in one step where the system allows; a
+        // target that another program holds open (a desktop showing it, on
+        // Windows) is copied over instead.
+        if (!platform::replaceFile(temporary, targetPath) && !platform::copyFile(temporary, targetPath))
+            return FRAME_REPLACE;
         platform::deleteFile(temporary);
     }
     return result;

@@ -16,7 +16,7 @@ enum FrameResult : int {
     FRAME_DAY_MAP = 43,  // the day map cannot be opened
     FRAME_CREATE = 44,   // the temporary output file cannot be created
     FRAME_HEADER = 45,   // the BMP header cannot be written
-    FRAME_REPLACE = 47,  // the finished picture cannot be copied over the target
+    FRAME_REPLACE = 47,  // the finished picture can neither be renamed nor copied over the target
 };
 
 // The raised-cosine ramp from night to day: entry i = (sin(-pi/2 + i pi/256) + 1)/2.

@@ -38,6 +38,7 @@ bool StarField::setUp(std::int32_t outputWidth, int densityPercent, int brightne
     release();
     if (outputWidth <= 0) return false;
     cellsPerRow_ = (outputWidth + kStarCellSize - 1) / kStarCellSize;
+    width_ = outputWidth;
     std::size_t records = static_cast<std::size_t>(kStarRingRows) * cellsPerRow_ * kStarsPerCell;
     ring_ = new (std::nothrow) StarRecord[records];
     if (!ring_) {
@@ -57,6 +58,7 @@ void StarField::release() {
     delete[] ring_;
     ring_ = nullptr;
     cellsPerRow_ = 0;
+    width_ = 0;
 }
 
 void StarField::fillStarCells(int row) {
@@ -121,4 +123,36 @@ double StarField::coverAt(std::int32_t x, std::int32_t y) const {
         }
     }
     return total * brightness_;
+}
+
+void StarField::markReach(std::int32_t y, std::uint8_t* reach) const {
+    std::memset(reach, 0, static_cast<std::size_t>(std::max(width_, 0)));
+    if (!ring_) return;
+    const std::int32_t cellRow = y / kStarCellSize;
+    const int inY = y % kStarCellSize;
+    for (int k = 0; k < kStarRingRows; ++k) {
+        // The stars of the cells above and below reach at most 2.5 pixels
+        // into this row of cells.
+        if ((k == 0 && inY > 4) || (k == 2 && inY < kStarCellSize - 5)) continue;
+        const double y0 = kStarCellSize * (cellRow + k) - kStarCellSize;
+        for (std::int32_t column = 0; column < cellsPerRow_; ++column) {
+            const double x0 = kStarCellSize * column;
+            for (const StarRecord* star = cell(k, column); star->radius != 0.0f; ++star) {
+                // The chord of the star's disc in this row, widened by a
+                // hundredth of a pixel each way. The centre's coordinates and
+                // the differences to a pixel are exact in doubles, so
+                // coverAt's squares and sum are off by a few units in the
+                // last place only and cannot reach past it.
+                constexpr double kMargin = 0.01;
+                const double radius = std::fabs(star->radius);
+                const double dy = std::fabs(y - (y0 + star->y));
+                if (!(dy <= radius + kMargin)) continue;
+                const double halfChord = std::sqrt(std::max(0.0, radius * radius - dy * dy)) + kMargin;
+                const double sx = x0 + star->x;
+                const std::int32_t from = std::max(0, static_cast<std::int32_t>(std::floor(sx - halfChord)));
+                const std::int32_t to = std::min(width_ - 1, static_cast<std::int32_t>(std::ceil(sx + halfChord)));
+                for (std::int32_t x = from; x <= to; ++x) reach[x] = 1;
+            }
+        }
+    }
 }

@@ -35,6 +35,11 @@ public:
     void advanceToRow(std::int32_t y);
     // 0..1, how far a background pixel of the current row goes towards white.
     double coverAt(std::int32_t x, std::int32_t y) const;
+    // Sets reach[x] (one byte for each of the output width's columns) to 1
+    // where a star of the current row's cells may cover pixel (x, y), else
+    // to 0; coverAt is 0 wherever it is 0. Most of the sky is dark: this
+    // spares coverAt's walk through the neighbour cells there.
+    void markReach(std::int32_t y, std::uint8_t* reach) const;
     void release();
     bool active() const { return ring_ != nullptr; }
 
@@ -52,6 +57,7 @@ private:
 
     StarRecord* ring_ = nullptr;
     std::int32_t cellsPerRow_ = 0;
+    std::int32_t width_ = 0;
     std::int32_t lastCellRow_ = 0;
     double density_ = 0;
     double brightness_ = 0;

@@ -62,6 +62,49 @@ INSTANTIATE_TEST_SUITE_P(Cases, AdjustColor, ::testing::ValuesIn(kCases), [](con
     return name;
 });
 
+// The table holds an entry for every luminance and channel value; every red
+// and green value with blues spread over the range reaches every entry, for
+// settings at the ends of their range, the defaults and a damaged record's.
+TEST(ColourAdjustmentTable, GivesTheIntegersOfTheAdjustmentForEveryColour) {
+    const struct {
+        int colour, contrast, brightness;
+    } settings[] = {{0, 0, 0},        {-20, 0, 0},      {50, 30, 40},      {-100, 100, -100},
+                    {100, -100, 100}, {127, -128, 127}, {-128, 127, -128}, {0, 60, 1}};
+    for (const auto& setting : settings) {
+        ColourAdjustment adjustment(setting.colour, setting.contrast, setting.brightness);
+        ColourAdjustmentTable table(adjustment);
+        int mismatches = 0;
+        for (int red = 0; red < 256; ++red)
+            for (int green = 0; green < 256; ++green)
+                for (int blue = 0; blue < 256; blue += 17) {
+                    int r1 = red, g1 = green, b1 = blue, r2 = red, g2 = green, b2 = blue;
+                    const int l1 = adjustment.apply(&r1, &g1, &b1);
+                    const int l2 = table.apply(&r2, &g2, &b2);
+                    mismatches += l1 != l2 || r1 != r2 || g1 != g2 || b1 != b2;
+                }
+        EXPECT_EQ(mismatches, 0) << setting.colour << "," << setting.contrast << "," << setting.brightness;
+    }
+}
+
+// The frame-wide adjustment against adjustColor itself, on a coarser grid of
+// colours (adjustColor works the gamma curve out for every value).
+TEST(ColourAdjustment, GivesTheIntegersOfAdjustColorAcrossTheColours) {
+    const int settings[][3] = {{-20, 0, 0}, {50, 30, 40}, {-100, 100, -100}, {100, -100, 100}, {127, -128, 127}};
+    for (const auto& setting : settings) {
+        ColourAdjustment adjustment(setting[0], setting[1], setting[2]);
+        int mismatches = 0;
+        for (int red = 0; red < 256; red += 3)
+            for (int green = 0; green < 256; green += 5)
+                for (int blue = 0; blue < 256; blue += 7) {
+                    int r1 = red, g1 = green, b1 = blue, r2 = red, g2 = green, b2 = blue;
+                    const int l1 = adjustColor(&r1, &g1, &b1, setting[0], setting[1], setting[2]);
+                    const int l2 = adjustment.apply(&r2, &g2, &b2);
+                    mismatches += l1 != l2 || r1 != r2 || g1 != g2 || b1 != b2;
+                }
+        EXPECT_EQ(mismatches, 0) << setting[0] << "," << setting[1] << "," << setting[2];
+    }
+}
+
 TEST(NightLightsRamp, PassesThroughItsTellingEntriesAndRises) {
     struct Entry {
         int index, red, green, blue;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "globe/engine/random_table.h"
 #include "globe/render/frame_composer.h"
@@ -85,6 +87,34 @@ TEST_F(StarFieldTest, CoverStaysBelowOneAndScalesWithBrightness) {
             most = std::max(most, c);
         }
     EXPECT_GT(most, 0.1);
+}
+
+// Every pixel a star lights is inside the reach marked for its row, for
+// widths that end inside a cell and densities up to a damaged record's; and
+// the reach is little more than the lit pixels.
+TEST_F(StarFieldTest, TheMarkedReachHoldsEveryLitPixel) {
+    for (const auto& [width, density] : {std::pair{160, 100}, {33 * 16 + 5, 50}, {7, 127}, {1, 100}}) {
+        StarField stars;
+        ASSERT_TRUE(stars.setUp(width, density, 100));
+        std::vector<std::uint8_t> reach(static_cast<size_t>(width), 7);
+        int lit = 0, marked = 0;
+        for (int y = 0; y < 10 * 16; ++y) {
+            stars.advanceToRow(y);
+            stars.markReach(y, reach.data());
+            for (int x = 0; x < width; ++x) {
+                ASSERT_TRUE(reach[x] == 0 || reach[x] == 1) << x;
+                marked += reach[x];
+                if (stars.coverAt(x, y) == 0.0) continue;
+                ++lit;
+                ASSERT_EQ(reach[x], 1) << width << " wide, pixel " << x << "," << y;
+            }
+        }
+        // Little more than the stars' discs: the rest of the sky is spared.
+        if (width > 100) {
+            EXPECT_GT(lit, 0) << width;
+            EXPECT_LT(marked, width * 10 * 16 / 5) << width << " wide: " << marked << " marked, " << lit << " lit";
+        }
+    }
 }
 
 class StarFrames : public ::testing::Test {
