@@ -1,7 +1,7 @@
 // Takes the pictures of the suite's dialogs for the help pages, from inside
 // a desktop where both products are installed and running: the plant's
-// welcome and care dialogs, Orbiscape's main and options dialogs, and the
-// Leafkeeper manager. Each dialog is opened the way a user's action opens it
+// welcome and care dialogs, Orbiscape's main, options, cities and camera-path
+// dialogs, and the Leafkeeper manager. Each dialog is opened the way a user's action opens it
 // and closed again with Cancel, so the settings stay as they were.
 //   dialog_pictures FOLDER LEAFKEEPER_EXE
 // Writes FOLDER\<name>.bmp for each dialog; exit code 1 names the first
@@ -16,6 +16,7 @@
 #include <string>
 
 #include "globe/app/app_state.h"
+#include "globe/cities/cities_dialog_ids.h"
 #include "plant/server/drawing_library/scenehook.h"
 #include "plant/server/server_state.h"
 #include "resources/lkserver_resource.h"
@@ -81,6 +82,31 @@ private:
     std::string folder_;
 };
 
+// Picks the first entry of a list box that starts with the text, and tells
+// the dialog as the user's click or double-click does.
+void chooseListEntry(HWND dialog, int list, const char* text, WORD notification) {
+    HWND box = GetDlgItem(dialog, list);
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutA(box, LB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text), SMTO_NORMAL,
+                        kShowWait, &answer);
+    SendMessageTimeoutA(dialog, WM_COMMAND, MAKEWPARAM(list, notification), reinterpret_cast<LPARAM>(box), SMTO_NORMAL,
+                        kShowWait, &answer);
+}
+
+// A few cities around the world in the list, and the 80-minute route loaded,
+// so that the pictures show the dialogs at work; Cancel keeps neither.
+void fillCities(HWND dialog) {
+    const char* const cities[][2] = {{"Japan", "Tokyo"},   {"Egypt", "Cairo"},           {"Britain (UK)", "London"},
+                                     {"United States", "New York"}, {"Brazil", "Rio de Janeiro"}};
+    for (const auto& city : cities) {
+        chooseListEntry(dialog, IDC_CITY_COUNTRY_LIST, city[0], LBN_SELCHANGE);
+        chooseListEntry(dialog, IDC_CITY_LIST, city[1], LBN_DBLCLK);
+    }
+}
+void loadRoute(HWND dialog) {
+    chooseListEntry(dialog, IDC_PATH_PRESETS, "Around the World in 80 Minutes", LBN_DBLCLK);
+}
+
 // Posted, as a click is: a modal dialog's loop must not run inside our call.
 bool closeWith(HWND dialog, int command) {
     PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(command, BN_CLICKED), 0);
@@ -120,6 +146,26 @@ bool orbiscapePictures(PictureTaker& pictures) {
     HWND options =
         waitForDialog([&](HWND window) { return processOf(window) == process && titled(window, "Options"); });
     if (!pictures.take(options, "orbiscape-options") || !closeWith(options, IDCANCEL)) return false;
+
+    // The cities and the camera path as a user reaches them: the layer ticked
+    // or the view chosen first. Cancel in the main window undoes both.
+    const struct {
+        int choice;
+        int opener;
+        const char* title;
+        void (*fill)(HWND dialog);
+        const char* name;
+    } layers[] = {{IDC_CITIES, IDC_CITIES_ADVANCED, "Cities", fillCities, "orbiscape-cities"},
+                  {IDC_VIEW_CAMERA_PATH, IDC_DEFINE_PATH, "Camera path", loadRoute, "orbiscape-camera-path"}};
+    for (const auto& layer : layers) {
+        DWORD_PTR answer = 0;
+        SendMessageTimeoutA(GetDlgItem(main, layer.choice), BM_CLICK, 0, 0, SMTO_NORMAL, kShowWait, &answer);
+        PostMessageA(main, WM_COMMAND, MAKEWPARAM(layer.opener, BN_CLICKED), 0);
+        HWND dialog =
+            waitForDialog([&](HWND window) { return processOf(window) == process && titled(window, layer.title); });
+        if (dialog) layer.fill(dialog);
+        if (!pictures.take(dialog, layer.name) || !closeWith(dialog, IDCANCEL)) return false;
+    }
     return closeWith(main, IDCANCEL);
 }
 

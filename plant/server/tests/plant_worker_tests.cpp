@@ -24,8 +24,7 @@ protected:
     void SetUp() override {
         std::vector<std::uint8_t> file;
         ASSERT_TRUE(platform::readWholeFile(
-            testing_support::windowsPathOf(std::string(SHIPPED_PLANT_DIR) + "/ROVUZ10E.PLT").c_str(), 1 << 24,
-            &file));
+            testing_support::windowsPathOf(std::string(SHIPPED_PLANT_DIR) + "/ROVUZ10E.PLT").c_str(), 1 << 24, &file));
         ASSERT_EQ(loadPlantMemory(plant, file.data(), file.size()), PLANT_OK);
         plant.fileName = folder.file("ROVUZ10E.PLT");
         plant.header().water = 0.5;
@@ -38,7 +37,9 @@ protected:
         EXPECT_EQ(loadPlantFile(saved, plant.fileName.c_str()), PLANT_OK);
         return {saved.header().water, saved.header().fertilizer};
     }
-    bool idle() { return waitUntil([&] { return worker.waiting(); }, 20000); }
+    bool idle() {
+        return waitUntil([&] { return worker.waiting(); }, 20000);
+    }
     // Event names may not hold a backslash; one name per test and process.
     static std::string eventName() {
         static int made = 0;
