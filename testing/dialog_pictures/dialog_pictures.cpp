@@ -96,8 +96,11 @@ void chooseListEntry(HWND dialog, int list, const char* text, WORD notification)
 // A few cities around the world in the list, and the 80-minute route loaded,
 // so that the pictures show the dialogs at work; Cancel keeps neither.
 void fillCities(HWND dialog) {
-    const char* const cities[][2] = {{"Japan", "Tokyo"},   {"Egypt", "Cairo"},           {"Britain (UK)", "London"},
-                                     {"United States", "New York"}, {"Brazil", "Rio de Janeiro"}};
+    const char* const cities[][2] = {{"Japan", "Tokyo"},
+                                     {"Egypt", "Cairo"},
+                                     {"Britain (UK)", "London"},
+                                     {"United States", "New York"},
+                                     {"Brazil", "Rio de Janeiro"}};
     for (const auto& city : cities) {
         chooseListEntry(dialog, IDC_CITY_COUNTRY_LIST, city[0], LBN_SELCHANGE);
         chooseListEntry(dialog, IDC_CITY_LIST, city[1], LBN_DBLCLK);
