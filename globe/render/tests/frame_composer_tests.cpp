@@ -325,11 +325,9 @@ std::uint32_t fnv1a(const std::string& bytes) {
     return hash;
 }
 
-// One frame with every layer on, rendered on a thread of its own so that the
-// C library generator starts from its seed: the same bytes on both targets.
-TEST(FrameComposerTargets, EveryLayerGivesTheSamePixelsOnBothTargets) {
-    TempFolder folder;
-    const RenderContext context = testContext(folder.dir(), kEquinoxNoon + 5 * 3600);
+// A day map with colour in every channel, scattered city lights and cloud
+// bands, each "(10 km)".
+void writeEveryLayerMap(const TempFolder& folder) {
     folder.write(
         "Test (10 km).map", colourMap(kW, kH, [](int x, int y) {
             return std::vector<std::uint8_t>{std::uint8_t(4 * x), std::uint8_t(8 * y), std::uint8_t(255 - 3 * x)};
@@ -337,6 +335,14 @@ TEST(FrameComposerTargets, EveryLayerGivesTheSamePixelsOnBothTargets) {
     folder.write("Urban (10 km).map",
                  greyMap(kW, kH, 2, [](int x, int y) { return std::uint8_t((x * y) % 7 ? 0 : 200); }));
     folder.write("Clouds (10 km).map", greyMap(kW, kH, 3, [](int x, int y) { return std::uint8_t((x + 2 * y) * 5); }));
+}
+
+// One frame with every layer on, rendered on a thread of its own so that the
+// C library generator starts from its seed: the same bytes on both targets.
+TEST(FrameComposerTargets, EveryLayerGivesTheSamePixelsOnBothTargets) {
+    TempFolder folder;
+    const RenderContext context = testContext(folder.dir(), kEquinoxNoon + 5 * 3600);
+    writeEveryLayerMap(folder);
     ViewSettings r = defaultOutputSettings(OUTPUT_SCREENSAVER);
     std::strcpy(r.mapName, "Test (10 km)");
     r.outputWidth = 160;
@@ -363,13 +369,7 @@ TEST(FrameComposerTargets, EveryLayerGivesTheSamePixelsOnBothTargets) {
 TEST(FrameComposerThreads, EveryThreadCountGivesTheSamePicture) {
     TempFolder folder;
     RenderContext context = testContext(folder.dir(), kEquinoxNoon + 5 * 3600);
-    folder.write(
-        "Test (10 km).map", colourMap(kW, kH, [](int x, int y) {
-            return std::vector<std::uint8_t>{std::uint8_t(4 * x), std::uint8_t(8 * y), std::uint8_t(255 - 3 * x)};
-        }));
-    folder.write("Urban (10 km).map",
-                 greyMap(kW, kH, 2, [](int x, int y) { return std::uint8_t((x * y) % 7 ? 0 : 200); }));
-    folder.write("Clouds (10 km).map", greyMap(kW, kH, 3, [](int x, int y) { return std::uint8_t((x + 2 * y) * 5); }));
+    writeEveryLayerMap(folder);
     ViewSettings globe = defaultOutputSettings(OUTPUT_SCREENSAVER);
     std::strcpy(globe.mapName, "Test (10 km)");
     globe.outputWidth = 300;
