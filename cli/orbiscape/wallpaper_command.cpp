@@ -29,6 +29,7 @@
 #include "globe/clouds/download.h"
 #include "globe/engine/map_file.h"
 #include "platform/clock.h"
+#include "platform/file.h"
 
 #ifndef ORBISCAPE_DATA_DIR
 #define ORBISCAPE_DATA_DIR ""
@@ -242,7 +243,8 @@ private:
         const std::string path = workFolder_ + "clouds-mode";
         int previous = -1;
         std::ifstream(path) >> previous;
-        std::ofstream(path, std::ios::trunc) << request_.cloudsMode << "\n";
+        const std::string mode = std::to_string(request_.cloudsMode) + "\n";
+        platform::writeWholeFile(path.c_str(), mode.data(), mode.size());
         return previous != -1 && previous != request_.cloudsMode;
     }
 

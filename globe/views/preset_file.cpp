@@ -64,10 +64,8 @@ std::string viewFilePath(const std::string& folder, const std::string& name, con
 
 void writeBuiltInPresets(const std::string& folder) {
     for (const BuiltInPreset& preset : builtInPresets()) {
-        BufferedFile file;
         const std::string path = viewFilePath(folder, preset.name, kPresetExtension);
-        if (path.empty() || file.openFile(path.c_str(), true, kRecordSize) != 0) continue;
-        file.writeAt(0, &preset.record, kRecordSize);
+        if (!path.empty()) platform::writeWholeFile(path.c_str(), &preset.record, kRecordSize);
     }
 }
 
@@ -97,18 +95,15 @@ int loadPreset(const std::string& folder, const std::string& name, ViewSettings&
 int savePreset(const std::string& path, const ViewSettings& record) {
     ViewSettings saved = record;
     saved.version = kSavedPresetVersion;
-    {
-        BufferedFile file;
-        if (file.openFile(path.c_str(), true, kRecordSize) != 0) return PRESET_NOT_CREATED;
-        if (file.writeAt(0, &saved, kRecordSize) != 0 || file.flushWindow() != 0) return PRESET_NOT_WRITTEN;
+    // Replaced whole: a full disk or a crash leaves the preset as it was.
+    switch (platform::writeWholeFile(path.c_str(), &saved, kRecordSize)) {
+        case platform::WholeFileWrite::Written:
+            return PRESET_OK;
+        case platform::WholeFileWrite::CannotCreate:
+            return PRESET_NOT_CREATED;
+        default:
+            return PRESET_NOT_WRITTEN;
     }
-    // The buffered file does not see a write that fails (a full disk): read it back.
-    BufferedFile check;
-    ViewSettings written;
-    if (check.openFile(path.c_str(), false, kRecordSize) != 0 || check.readAt(0, &written, kRecordSize) != 0 ||
-        std::memcmp(&written, &saved, kRecordSize) != 0)
-        return PRESET_NOT_WRITTEN;
-    return PRESET_OK;
 }
 
 std::vector<std::string> listViewFiles(const std::string& folder, const char* extension) {
