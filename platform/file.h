@@ -97,10 +97,16 @@ WholeFileWrite writeWholeFile(const char* path, const void* bytes, std::size_t s
 // The temporary name a whole-file write uses beside path. One per file: a
 // kill leaves at most one behind, and the next save takes it over.
 std::string replacementPath(const char* path);
-// Creates or empties replacementPath(path) for writing, held so that no
-// second writer of the same file writes into it at the same time; it takes
-// the permissions of the file it replaces, where the system keeps them.
+// The steps of a whole-file write. createReplacement creates or empties
+// replacementPath(path) for writing, held so that no second writer of the
+// same file writes into it until it is in place or gone; it takes the
+// permissions of the file it replaces, where the system keeps them.
+// commitReplacement puts it, written, flushed and still held, in the place
+// of path in one step (replaceFile's rules); discardReplacement removes a
+// failed one, still held. Either way the caller closes it afterwards.
 FileHandle createReplacement(const char* path);
+bool commitReplacement(FileHandle replacement, const char* path);
+void discardReplacement(FileHandle replacement, const char* path);
 // Makes what was written reach the disk before it returns.
 bool flushFile(FileHandle file);
 

@@ -23,22 +23,19 @@ bool writeAll(FileHandle file, const void* source, std::size_t count) {
 }
 
 // Writes into the temporary file and puts it in place; the temporary file
-// is gone afterwards whatever happened.
+// is gone afterwards whatever happened. It is held from its creation until
+// then, so that a second writer of the same file waits rather than writing
+// into it or moving it half-written.
 template <typename Fill>
 WholeFileWrite replaceWhole(const char* path, Fill fill) {
-    const std::string temporary = replacementPath(path);
-    bool written;
-    {
-        File file(createReplacement(path));
-        if (!file) return WholeFileWrite::CannotCreate;
-        written = fill(file.get()) && flushFile(file.get());
-    }
-    if (!written) {
-        deleteFile(temporary.c_str());
+    File file(createReplacement(path));
+    if (!file) return WholeFileWrite::CannotCreate;
+    if (!fill(file.get()) || !flushFile(file.get())) {
+        discardReplacement(file.get(), path);
         return WholeFileWrite::WriteFailed;
     }
-    if (!replaceFile(temporary.c_str(), path)) {
-        deleteFile(temporary.c_str());
+    if (!commitReplacement(file.get(), path)) {
+        discardReplacement(file.get(), path);
         return WholeFileWrite::CannotReplace;
     }
     return WholeFileWrite::Written;

@@ -143,6 +143,7 @@ void PlantWorker::simulateDue() {
         return;
     }
     std::int64_t lastSave = platform::monotonicMilliseconds();
+    std::uint32_t piecesSinceSave = 0;
     while (due > 0) {
         const std::uint32_t piece = std::min(due, kStepsPerPiece);
         simulateInPieces(*plant_, piece, nullptr, nullptr);
@@ -151,9 +152,10 @@ void PlantWorker::simulateDue() {
         due -= piece;
         if (due == 0 || command_.load() == CMD_QUIT) break;
         const std::int64_t now = platform::monotonicMilliseconds();
-        if (now - lastSave >= catchUpSaveMilliseconds_) {
+        if (++piecesSinceSave >= kCatchUpSavePieces || now - lastSave >= catchUpSaveMilliseconds_) {
             saveAndPublish();
             lastSave = now;
+            piecesSinceSave = 0;
         }
     }
 }

@@ -21,8 +21,10 @@
 
 enum WorkerCommand : int { CMD_STEP = 0, CMD_REDRAW = 1, CMD_QUIT = 2 };
 
-// A long catch-up saves the plant this often, so that a kill or a power cut
-// during it loses little of what was grown.
+// A long catch-up saves the plant after this many pieces, or sooner when
+// this much time has passed, so that a kill or a power cut during it loses
+// little of what was grown.
+inline constexpr std::uint32_t kCatchUpSavePieces = 8;
 inline constexpr std::int64_t kCatchUpSaveMilliseconds = 1000;
 
 // What the worker needs of the windows. Called on the worker thread.

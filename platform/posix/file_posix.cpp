@@ -141,15 +141,9 @@ bool flushFile(FileHandle file) {
     return ::fsync(static_cast<int>(file)) == 0;
 }
 
-bool replaceFile(const char* source, const char* destination) {
-    {
-        const int fd = ::open(source, O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return false;
-        struct stat info;
-        const bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::fsync(fd) == 0;
-        ::close(fd);
-        if (!ok) return false;
-    }
+namespace {
+
+bool renameAndSync(const char* source, const char* destination) {
     if (::rename(source, destination) != 0) return false;
     // The new name reaches the disk too, so that a power cut cannot undo it.
     std::string folder(destination);
@@ -161,6 +155,31 @@ bool replaceFile(const char* source, const char* destination) {
         ::close(directory);
     }
     return true;
+}
+
+}  // namespace
+
+// The lock stays on the file until the caller closes it, after the rename:
+// a second writer that opened the name before finds another file under it
+// by then, and starts afresh.
+bool commitReplacement(FileHandle, const char* path) {
+    return renameAndSync(replacementPath(path).c_str(), path);
+}
+
+void discardReplacement(FileHandle, const char* path) {
+    ::unlink(replacementPath(path).c_str());
+}
+
+bool replaceFile(const char* source, const char* destination) {
+    {
+        const int fd = ::open(source, O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        struct stat info;
+        const bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::fsync(fd) == 0;
+        ::close(fd);
+        if (!ok) return false;
+    }
+    return renameAndSync(source, destination);
 }
 
 std::int64_t lastWriteTime(const char* path) {

@@ -94,9 +94,10 @@ bool deleteFile(const char* path) {
 FileHandle createReplacement(const char* path) {
     const std::string temporary = replacementPath(path);
     for (int attempt = 0; attempt < kReplaceAttempts; ++attempt) {
-        // Shared with nobody: a second writer of the same file waits here.
-        HANDLE handle = CreateFileA(temporary.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+        // Shared only for the rename and the removal this writer does while
+        // it holds the file: a second writer of the same file waits here.
+        HANDLE handle = CreateFileA(temporary.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
+                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle != INVALID_HANDLE_VALUE) return reinterpret_cast<FileHandle>(handle);
         if (GetLastError() != ERROR_SHARING_VIOLATION) return kInvalidFile;
         Sleep(kReplaceRetryMilliseconds);
@@ -108,15 +109,9 @@ bool flushFile(FileHandle file) {
     return FlushFileBuffers(toHandle(file)) != 0;
 }
 
-bool replaceFile(const char* source, const char* destination) {
-    {
-        HANDLE written = CreateFileA(source, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (written == INVALID_HANDLE_VALUE) return false;
-        const bool flushed = FlushFileBuffers(written) != 0;
-        CloseHandle(written);
-        if (!flushed) return false;
-    }
+namespace {
+
+bool moveIntoPlace(const char* source, const char* destination) {
     for (int attempt = 0;; ++attempt) {
         if (MoveFileExA(source, destination, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
         const DWORD error = GetLastError();
@@ -133,6 +128,30 @@ bool replaceFile(const char* source, const char* destination) {
             return false;
         Sleep(kReplaceRetryMilliseconds);
     }
+}
+
+}  // namespace
+
+bool commitReplacement(FileHandle, const char* path) {
+    return moveIntoPlace(replacementPath(path).c_str(), path);
+}
+
+// Marked for deletion while still held, so that no second writer can have
+// opened it meanwhile; it goes when the caller closes it.
+void discardReplacement(FileHandle, const char* path) {
+    DeleteFileA(replacementPath(path).c_str());
+}
+
+bool replaceFile(const char* source, const char* destination) {
+    {
+        HANDLE written = CreateFileA(source, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (written == INVALID_HANDLE_VALUE) return false;
+        const bool flushed = FlushFileBuffers(written) != 0;
+        CloseHandle(written);
+        if (!flushed) return false;
+    }
+    return moveIntoPlace(source, destination);
 }
 
 std::int64_t lastWriteTime(const char* path) {

@@ -11,14 +11,15 @@ namespace {
 
 // Hours of being off, as after an orderly shutdown with "Grow while computer
 // is off": the server catches up on this many steps when it starts.
-constexpr std::uint32_t kCatchUpSteps = 6000;
+constexpr std::uint32_t kCatchUpSteps = 100000;
 constexpr int kRounds = 16;
 // The kills fall anywhere from the start (loading, the first pass) to well
 // into the catch-up and its saves.
-constexpr int kLatestKillMilliseconds = 6000;
+constexpr int kLatestKillMilliseconds = 5000;
 
 void armCatchUp(PlantHeader& h) {
-    h.flags |= PF_CLEAN_SHUTDOWN | PF_GROW_WHILE_OFF | PF_WELCOMED;
+    // Cared for by the Automatic Care System, the plant lives and grows.
+    h.flags |= PF_CLEAN_SHUTDOWN | PF_GROW_WHILE_OFF | PF_WELCOMED | PF_ACS;
     h.lastStepTime = static_cast<std::int32_t>(platform::currentTime() - std::int64_t{kCatchUpSteps} * h.stepSeconds);
 }
 
