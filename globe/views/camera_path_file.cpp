@@ -64,7 +64,7 @@ const std::vector<BuiltInCameraPath>& builtInCameraPaths() {
 void writeBuiltInCameraPaths(const std::string& folder) {
     for (const BuiltInCameraPath& route : builtInCameraPaths()) {
         const std::string path = viewFilePath(folder, route.name, kCameraPathExtension);
-        if (!path.empty()) platform::writeWholeFile(path.c_str(), route.points, kCameraPathFileSize);
+        if (!path.empty()) writeViewFile(path, route.points, kCameraPathFileSize);
     }
 }
 
@@ -93,7 +93,7 @@ int saveCameraPath(const std::string& path, const ViewSettings& record) {
     std::memcpy(slots, record.cameraPath, sizeof slots);
     if (record.pathPointCount < kCameraPathCapacity) slots[record.pathPointCount].minutes = kCameraPathEndMark;
     // Replaced whole: a full disk or a crash leaves the path as it was.
-    switch (platform::writeWholeFile(path.c_str(), slots, kCameraPathFileSize)) {
+    switch (writeViewFile(path, slots, kCameraPathFileSize)) {
         case platform::WholeFileWrite::Written:
             return CAMERA_PATH_OK;
         case platform::WholeFileWrite::CannotCreate:

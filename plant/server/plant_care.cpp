@@ -38,7 +38,7 @@ void applyCareRequest(const CareRequest& care, PlantHeader& header) {
     header.saucerColour = care.saucerColour;
 }
 
-PlantSnapshot takePlantSnapshot(const PlantHeader& header, double health) {
+PlantSnapshot takePlantSnapshot(const PlantHeader& header, double health, std::uint64_t appliedCareSerial) {
     PlantSnapshot s;
     s.water = header.water;
     s.fertilizer = header.fertilizer;
@@ -49,6 +49,7 @@ PlantSnapshot takePlantSnapshot(const PlantHeader& header, double health) {
     s.ageSteps = header.ageSteps;
     s.stepSeconds = header.stepSeconds;
     s.health = health;
+    s.appliedCareSerial = appliedCareSerial;
     s.potColour = header.potColour;
     s.saucerColour = header.saucerColour;
     s.defaultPotColour = header.defaultPotColour;

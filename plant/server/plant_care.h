@@ -27,6 +27,8 @@ struct CareRequest {
     double brightness = 0.0;
     ColourKey potColour{};
     ColourKey saucerColour{};
+    // Given by the worker when it receives the request, counting from 1.
+    std::uint64_t serial = 0;
 };
 
 // The request into the header: the consumption since its synchronisation
@@ -50,6 +52,8 @@ struct PlantSnapshot {
     std::uint32_t stepSeconds = 0;
     // plantHealth after the last pass; negative before the first.
     double health = -1.0;
+    // The serial of the last care request in these values; 0 for none.
+    std::uint64_t appliedCareSerial = 0;
     ColourKey potColour{};
     ColourKey saucerColour{};
     ColourKey defaultPotColour{};
@@ -61,4 +65,4 @@ struct PlantSnapshot {
     std::string saucerColourLabel;
 };
 
-PlantSnapshot takePlantSnapshot(const PlantHeader& header, double health);
+PlantSnapshot takePlantSnapshot(const PlantHeader& header, double health, std::uint64_t appliedCareSerial = 0);

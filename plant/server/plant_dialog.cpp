@@ -112,11 +112,11 @@ void initialise(HWND dialog) {
     server.options = readPlantOptions();
     plantDialogSession = PlantDialogSession{};
     WorkingCopies& working = plantDialogSession.working;
-    const PlantSnapshot plant = server.worker.snapshot();
-    working = loadWorkingCopies(plant, server.view.rect());
+    const PlantWorker::CareState state = server.worker.careState();
+    const PlantSnapshot& plant = state.plant;
     // Values of the last OK the worker has not stored yet are what the user sees.
-    if (std::optional<CareRequest> pending = server.worker.pendingCare())
-        working = loadWorkingCopies(*pending, server.view.rect());
+    working = state.pending ? loadWorkingCopies(*state.pending, server.view.rect())
+                            : loadWorkingCopies(plant, server.view.rect());
 
     SendMessageA(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(server.plantIcon.get()));
     SendMessageA(dialog, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(server.smallPlantIcon.get()));

@@ -56,10 +56,19 @@ WorkingCopies loadWorkingCopies(const CareRequest& pending, const ScreenRect& re
     working.saucerColour = pending.saucerColour;
     working.rectAtOpening = rectAtOpening;
     working.changeLevel = 0;
+    working.awaitedCareSerial = pending.serial;
+    working.awaitedWaterAdded = pending.water - pending.syncedWater;
+    working.awaitedFertilizerAdded = pending.fertilizer - pending.syncedFertilizer;
     return working;
 }
 
 void synchronise(WorkingCopies& working, const PlantSnapshot& plant) {
+    if (working.awaitedCareSerial != 0 && plant.appliedCareSerial >= working.awaitedCareSerial) {
+        // The plant's values hold the awaited additions now.
+        working.syncedWater += working.awaitedWaterAdded;
+        working.syncedFertilizer += working.awaitedFertilizerAdded;
+        working.awaitedCareSerial = 0;
+    }
     working.water = careLevel(working.water - (working.syncedWater - plant.water));
     working.syncedWater = plant.water;
     working.fertilizer = careLevel(working.fertilizer - (working.syncedFertilizer - plant.fertilizer));

@@ -40,6 +40,11 @@ struct WorkingCopies {
     ColourKey saucerColour{};
     ScreenRect rectAtOpening{};
     int changeLevel = 0;
+    // Loaded from an OK the worker had not taken yet: its serial and what it
+    // added, which the plant's values carry once the worker has taken it.
+    std::uint64_t awaitedCareSerial = 0;
+    double awaitedWaterAdded = 0.0;
+    double awaitedFertilizerAdded = 0.0;
 };
 
 WorkingCopies loadWorkingCopies(const PlantSnapshot& plant, const ScreenRect& rectAtOpening);
@@ -48,7 +53,8 @@ WorkingCopies loadWorkingCopies(const PlantSnapshot& plant, const ScreenRect& re
 WorkingCopies loadWorkingCopies(const CareRequest& pending, const ScreenRect& rectAtOpening);
 
 // The worker's consumption since the last call shows in the working water
-// and fertilizer, so that OK does not undo it.
+// and fertilizer, so that OK does not undo it; an awaited OK the worker has
+// taken meanwhile is not counted twice.
 void synchronise(WorkingCopies& working, const PlantSnapshot& plant);
 
 // One press of "Water" or "Fertilize": kCareStep more, at most 1.

@@ -55,14 +55,19 @@ void PlantWorker::storeCare(const CareRequest& care) {
     {
         std::lock_guard<std::mutex> hold(lock_);
         care_ = care;
+        care_->serial = ++careSerial_;
     }
     // Without a running worker the plant is the caller's.
     if (!thread_.started()) {
         applyCare();
-        publish();
         return;
     }
     wake(0, CMD_STEP);
+}
+
+PlantWorker::CareState PlantWorker::careState() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return CareState{snapshot_, care_};
 }
 
 std::optional<CareRequest> PlantWorker::pendingCare() const {
@@ -86,7 +91,6 @@ void PlantWorker::stop() {
     if (!plant_) return;
     // Requests made after the last pass; the plant is the caller's now.
     applyCare();
-    publish();
 }
 
 void PlantWorker::threadEntry(void* worker) {
@@ -126,13 +130,15 @@ void PlantWorker::loop() {
     saveAndPublish();
 }
 
+// The request goes into the plant and the snapshot in one step, so that a
+// dialog opening meanwhile finds it in one or the other.
 void PlantWorker::applyCare() {
-    std::optional<CareRequest> care;
-    {
-        std::lock_guard<std::mutex> hold(lock_);
-        care.swap(care_);
-    }
-    if (care) applyCareRequest(*care, plant_->header());
+    std::lock_guard<std::mutex> hold(lock_);
+    if (!care_) return;
+    applyCareRequest(*care_, plant_->header());
+    appliedCareSerial_ = care_->serial;
+    care_.reset();
+    snapshot_ = takePlantSnapshot(plant_->header(), health_, appliedCareSerial_);
 }
 
 void PlantWorker::simulateDue() {
@@ -161,9 +167,8 @@ void PlantWorker::simulateDue() {
 }
 
 void PlantWorker::publish() {
-    PlantSnapshot fresh = takePlantSnapshot(plant_->header(), health_);
     std::lock_guard<std::mutex> hold(lock_);
-    snapshot_ = std::move(fresh);
+    snapshot_ = takePlantSnapshot(plant_->header(), health_, appliedCareSerial_);
 }
 
 void PlantWorker::saveAndPublish() {

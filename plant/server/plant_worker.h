@@ -74,6 +74,13 @@ public:
     void storeCare(const CareRequest& care);
     // What storeCare gave that the worker has not stored yet.
     std::optional<CareRequest> pendingCare() const;
+    // The snapshot and the pending request in one step: a request is either
+    // still pending or already in the snapshot, never in neither.
+    struct CareState {
+        PlantSnapshot plant;
+        std::optional<CareRequest> pending;
+    };
+    CareState careState() const;
 
     // Ends the thread (it saves the plant a last time); the plant is the
     // caller's again.
@@ -104,6 +111,8 @@ private:
     bool signalled_ = true;
     bool suspended_ = false;
     std::optional<CareRequest> care_;
+    std::uint64_t careSerial_ = 0;
+    std::uint64_t appliedCareSerial_ = 0;
     PlantSnapshot snapshot_;
     double health_ = -1.0;  // the worker's own
     std::int64_t catchUpSaveMilliseconds_ = kCatchUpSaveMilliseconds;

@@ -151,11 +151,43 @@ TEST(WorkingCopies, HeldButtonsStopAtOneAndConsumptionIsNotUndone) {
     applyCareRequest(care, *h);
     EXPECT_NEAR(h->water, 0.90, 1e-12);
     EXPECT_EQ(h->fertilizer, 0.0);
-    // An OK the worker has not taken yet opens as the user left it.
-    const WorkingCopies reopened = loadWorkingCopies(care, ScreenRect{1, 2, 3, 4});
-    EXPECT_EQ(reopened.water, 0.95);
-    EXPECT_EQ(reopened.syncedWater, care.syncedWater);
-    EXPECT_EQ(reopened.rectAtOpening.right, 3);
+}
+
+// The user presses OK, and opens the dialog again before the worker has
+// taken the values: they show as left, and the water added is counted once,
+// whether the worker takes them before the next refresh or after it.
+TEST(WorkingCopies, AnOkTheWorkerTakesLaterIsCountedOnce) {
+    for (bool takenAtOnce : {true, false}) {
+        SCOPED_TRACE(takenAtOnce);
+        auto h = header();  // water 0.5
+        WorkingCopies first = loadWorkingCopies(shown(*h), ScreenRect{});
+        first.water = 0.7;
+        CareRequest care = careRequest(first);
+        care.serial = 1;
+        WorkingCopies reopened = loadWorkingCopies(care, ScreenRect{1, 2, 3, 4});
+        EXPECT_EQ(reopened.water, 0.7);
+        EXPECT_EQ(reopened.rectAtOpening.right, 3);
+        if (!takenAtOnce) {
+            h->water = 0.45;  // a pass consumed 0.05 before taking the OK
+            synchronise(reopened, shown(*h));
+            EXPECT_NEAR(reopened.water, 0.65, 1e-12);
+        }
+        // The worker takes the OK: what it consumed since the first dialog
+        // looked comes off; the snapshot says the OK is in.
+        applyCareRequest(care, *h);
+        PlantSnapshot plant = shown(*h);
+        plant.appliedCareSerial = 1;
+        synchronise(reopened, plant);
+        EXPECT_NEAR(reopened.water, h->water, 1e-12) << "the addition is not counted twice";
+        h->water -= 0.1;  // and later consumption shows as before
+        plant = shown(*h);
+        plant.appliedCareSerial = 1;
+        synchronise(reopened, plant);
+        EXPECT_NEAR(reopened.water, h->water, 1e-12);
+        // OK again: nothing more is added.
+        applyCareRequest(careRequest(reopened), *h);
+        EXPECT_NEAR(h->water, takenAtOnce ? 0.6 : 0.55, 1e-12);
+    }
 }
 
 TEST(WorkingCopies, OkStoresTheValuesAndSaysWhetherTheDrawingChanged) {

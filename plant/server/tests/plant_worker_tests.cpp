@@ -211,10 +211,9 @@ TEST_F(PlantWorkerTest, TheDialogAndTheWorkerOnTwoThreadsMeetOnlyThroughRequests
         if (round % 10 == 0) {
             // OK, and the dialog opens again with what the worker has not taken yet.
             worker.storeCare(careRequest(working));
-            if (std::optional<CareRequest> pending = worker.pendingCare())
-                working = loadWorkingCopies(*pending, ScreenRect{0, 0, 100, 100});
-            else
-                working = loadWorkingCopies(worker.snapshot(), ScreenRect{0, 0, 100, 100});
+            const PlantWorker::CareState state = worker.careState();
+            working = state.pending ? loadWorkingCopies(*state.pending, ScreenRect{0, 0, 100, 100})
+                                    : loadWorkingCopies(state.plant, ScreenRect{0, 0, 100, 100});
         }
         if (round % 25 == 0) {
             // The library's move and redraw, and a suspension around a drag.
