@@ -115,10 +115,9 @@ bool moveIntoPlace(const char* source, const char* destination) {
     for (int attempt = 0;; ++attempt) {
         if (MoveFileExA(source, destination, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
         const DWORD error = GetLastError();
-        // A reader that holds the file without letting it be deleted (the
-        // plant manager reading a plant's name), or a render that maps it, is
-        // done within moments; a
-        // folder or a read-only file in the way stays.
+        // A reader that holds the file (the plant manager reading a plant's
+        // name) or a render that maps it is done within moments; a folder or
+        // a read-only file in the way stays.
         const DWORD attributes = GetFileAttributesA(destination);
         const bool lasting = attributes != INVALID_FILE_ATTRIBUTES &&
                              (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0;
