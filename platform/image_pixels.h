@@ -15,6 +15,48 @@ inline bool sizeAcceptable(std::int64_t width, std::int64_t height) {
     return width > 0 && height > 0 && width * height <= kMaxImagePixels;
 }
 
+inline bool sizeAcceptable(std::int64_t width, std::int64_t height, const ImageLimits& limits) {
+    return sizeAcceptable(width, height) && width <= limits.maxWidth && height <= limits.maxHeight;
+}
+
+// Walks a GIF's blocks without decoding them and checks the logical screen
+// and every picture against the limits: kImageTooLarge for one beyond
+// them, else kImageOk (damage is left for the decoder to report). Some
+// decoders read all pictures at once, so every one is checked, not only
+// the first.
+inline int checkGifSizes(const void* data, std::size_t size, const ImageLimits& limits) {
+    auto* b = static_cast<const std::uint8_t*>(data);
+    auto u16 = [b](std::size_t at) { return b[at] | (b[at + 1] << 8); };
+    auto tableBytes = [](int packed) { return (packed & 0x80) ? std::size_t{3} << ((packed & 7) + 1) : 0; };
+    if (size < 13) return kImageOk;
+    // A zero logical screen is common and means "as large as the picture".
+    const int screenWidth = u16(6), screenHeight = u16(8);
+    if (screenWidth > limits.maxWidth || screenHeight > limits.maxHeight) return kImageTooLarge;
+    std::size_t at = 13 + tableBytes(b[10]);
+    auto skipSubBlocks = [&] {
+        while (at < size && b[at] != 0) at += std::size_t{1} + b[at];
+        ++at;
+    };
+    while (at < size) {
+        const std::uint8_t kind = b[at++];
+        if (kind == 0x21) {
+            ++at;  // the extension's label
+            skipSubBlocks();
+        } else if (kind == 0x2C) {
+            if (size - at < 9) return kImageOk;
+            const int width = u16(at + 4), height = u16(at + 6);
+            if (width > limits.maxWidth || height > limits.maxHeight || std::int64_t{width} * height > kMaxImagePixels)
+                return kImageTooLarge;
+            at += 9 + tableBytes(b[at + 8]);
+            ++at;  // the LZW code size
+            skipSubBlocks();
+        } else {
+            return kImageOk;  // the trailer, or damage
+        }
+    }
+    return kImageOk;
+}
+
 inline int bytesPerPixelOf(PixelFormat format) {
     return format == PixelFormat::Bgr24 ? 3 : 1;
 }
@@ -66,8 +108,10 @@ inline void convertRow(const std::uint8_t* source, int redAt, int blueAt, std::i
 // `sourceStride` bytes) and a palette of `colors` entries. Two colours or
 // fewer give a 1-bit image; the palette is padded to 256 entries so that
 // any index a damaged file holds still names a colour.
-inline int storeIndexed(const std::uint8_t* indices, std::size_t sourceStride, std::int32_t width, std::int32_t height,
-                        const PaletteColor* colors, int colorCount, IndexedImage* image) {
+// `rowAt(y)` gives picture row y (top first) of `width` indices.
+template <typename RowAt>
+int storeIndexedRows(RowAt rowAt, std::int32_t width, std::int32_t height, const PaletteColor* colors, int colorCount,
+                     IndexedImage* image) {
     if (!sizeAcceptable(width, height)) return kImageTooLarge;
     if (colorCount <= 0 || colorCount > 256) return kImageCorrupt;
     IndexedImage result;
@@ -83,7 +127,7 @@ inline int storeIndexed(const std::uint8_t* indices, std::size_t sourceStride, s
     }
     for (int i = 0; i < colorCount; ++i) result.palette[i] = colors[i];
     for (std::int32_t y = 0; y < height; ++y) {
-        const std::uint8_t* in = indices + static_cast<std::size_t>(y) * sourceStride;
+        const std::uint8_t* in = rowAt(y);
         std::uint8_t* out = result.pixels.data() + static_cast<std::size_t>(y) * result.stride;
         if (result.bitsPerPixel == 8) {
             for (std::int32_t x = 0; x < width; ++x) out[x] = in[x];
@@ -94,6 +138,12 @@ inline int storeIndexed(const std::uint8_t* indices, std::size_t sourceStride, s
     }
     *image = std::move(result);
     return kImageOk;
+}
+
+inline int storeIndexed(const std::uint8_t* indices, std::size_t sourceStride, std::int32_t width, std::int32_t height,
+                        const PaletteColor* colors, int colorCount, IndexedImage* image) {
+    return storeIndexedRows([&](std::int32_t y) { return indices + static_cast<std::size_t>(y) * sourceStride; }, width,
+                            height, colors, colorCount, image);
 }
 
 enum class Container { Unknown, Jpeg, Png, Gif, Bmp };

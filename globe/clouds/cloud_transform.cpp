@@ -194,7 +194,7 @@ namespace {
 int transform(const std::string& folder, BufferedFile& map, BufferedFile& preview, const std::string& mapPath,
               const std::string& previewPath) {
     platform::IndexedImage image;
-    if (platform::loadGifFile((folder + kCloudSourceFile).c_str(), &image) != platform::kImageOk)
+    if (platform::loadGifFile((folder + kCloudSourceFile).c_str(), &image, kCompositeLimits) != platform::kImageOk)
         return TRANSFORM_BAD_IMAGE;
     CompositeLayout layout;
     int result = analyseComposite(image, &layout);
