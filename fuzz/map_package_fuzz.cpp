@@ -43,6 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // A failed preparation leaves no map that a later one would take as done.
         ENSURE(!platform::fileExists(map.c_str()));
     }
-    ENSURE(!platform::fileExists(temporaryMapPath(map).c_str()));
+    ENSURE(platform::listFolder(folder.c_str(), "*.tmp").empty());
     return 0;
 }

@@ -183,9 +183,11 @@ int generateCloudMap(const std::string& folder, int N, std::int64_t now) {
         reportStatus("Update failed", -1);
         return GENERATE_TEMP_OPEN;
     }
-    char tempPath[kPathCapacity + 32], finalPath[kPathCapacity + 32];
-    std::snprintf(tempPath, sizeof tempPath, "%s%s (%d km).tmp", folder.c_str(), "Clouds", N);
+    char finalPath[kPathCapacity + 32];
     std::snprintf(finalPath, sizeof finalPath, "%s%s (%d km).%s", folder.c_str(), "Clouds", N, kMapExtension);
+    const std::string temporary = temporaryMapPath(finalPath);
+    const char* tempPath = temporary.c_str();
+    MapFolderLock turn(folder);
 
     BufferedFile source, temp;
     ParticleWindow window;

@@ -12,6 +12,7 @@ std::string cloudMapPath(const std::string& folder, int resolution) {
 bool makeCloudMap(const std::string& folder, int resolution, std::int64_t now) {
     if (resolution < 1) return false;
     std::string cloudMap = cloudMapPath(folder, resolution);
+    MapFolderLock turn(folder);
     // A cloud map cut short by a kill, or damaged, is made again.
     if (isCompleteMapFile(cloudMap.c_str())) return true;
     std::string source = folder + kCloudSourceFile;

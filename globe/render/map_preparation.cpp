@@ -189,6 +189,10 @@ void makeCloudMaps(void* argument) {
 }  // namespace
 
 int extractPackage(const RenderContext& context, const char* name) {
+    MapFolderLock turn(context.programFolder);
+    // Another process may have made the map while this one waited its turn.
+    std::string mapPath = mapFilePath(context.programFolder, name);
+    if (isCompleteMapFile(mapPath.c_str())) return completeRelatedMaps(context, name, mapPath);
     int result = unpackMapAndPreview(context, name);
     if (result == PREPARE_OK) {
         int resolution = mapResolutionOf(name);
@@ -201,6 +205,7 @@ int extractPackage(const RenderContext& context, const char* name) {
 }
 
 int prepareMapsOnTwoThreads(const RenderContext& context) {
+    MapFolderLock turn(context.programFolder);
     std::vector<std::string> names = packagesToUnpack(context);
     // The cloud maps need nothing but the cloud composite: they are made
     // meanwhile, one after the other in the order a single pass makes them,
@@ -243,6 +248,9 @@ bool packagesNeedUnpacking(const RenderContext& context) {
 }
 
 int prepareMaps(const RenderContext& context, ExtractionRunner runner, void* runnerData) {
+    // Taken here as well as by each extraction, so that what this pass finds
+    // complete stays so until it is done.
+    MapFolderLock turn(context.programFolder);
     std::string pattern = std::string("*.") + kPackageExtension;
     for (const std::string& file : platform::listFolder(context.programFolder.c_str(), pattern.c_str())) {
         std::string name = file.substr(0, file.size() - 4);

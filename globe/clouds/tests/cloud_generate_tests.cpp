@@ -10,6 +10,7 @@
 #include "globe/clouds/status_line.h"
 #include "globe/engine/map_file.h"
 #include "globe/engine/random_table.h"
+#include "platform/file.h"
 #include "testing/temp_folder.h"
 
 namespace {
@@ -45,7 +46,7 @@ TEST_F(GenerateTest, TenKilometresGivesTheFullSizeMap) {
     EXPECT_EQ(t.width, 4320);
     EXPECT_EQ(t.height, 2160);
     EXPECT_EQ(map.find_first_not_of('\0'), 4320u * 2160);  // clear sky stays clear
-    EXPECT_FALSE(exists("Clouds (10 km).tmp"));
+    EXPECT_TRUE(platform::listFolder(folder.dir().c_str(), "*.tmp").empty());
 }
 
 TEST_F(GenerateTest, CloudsStayWithinTheirSourceRowsNeighbourhood) {
@@ -88,13 +89,12 @@ TEST_F(GenerateTest, FailuresLeaveNoTemporaryFileAndKeepTheOldMap) {
         EXPECT_EQ(generateCloudMap(folder.dir(), c.N, kNow), c.result);
         EXPECT_EQ(latestStatusText(), "Update failed");
         EXPECT_EQ(latestStatusProgress(), -1);
-        EXPECT_FALSE(exists("Clouds (20 km).tmp"));
-        EXPECT_FALSE(exists("Clouds (0 km).tmp"));
+        EXPECT_TRUE(platform::listFolder(folder.dir().c_str(), "*.tmp").empty());
         EXPECT_EQ(folder.read("Clouds (20 km).map"), "previous");
     }
     // The temporary name taken by a folder: it cannot be created.
     folder.write("Clouds (0 km).map", cloudMap(2, 1, {1, 2}));
-    std::filesystem::create_directory(folder.file("Clouds (20 km).tmp"));
+    std::filesystem::create_directory(temporaryMapPath(folder.file("Clouds (20 km).map")));
     EXPECT_EQ(generateCloudMap(folder.dir(), 20, kNow), GENERATE_TEMP_OPEN);
     EXPECT_EQ(folder.read("Clouds (20 km).map"), "previous");
 }

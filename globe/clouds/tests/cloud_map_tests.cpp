@@ -92,11 +92,15 @@ TEST_F(CloudMap, ACloudMapCutShortIsMadeAgain) {
     ASSERT_TRUE(makeCloudMap(folder.dir(), 1080, kNow));
     const std::string whole = folder.read("Clouds (1080 km).map");
     ASSERT_EQ(whole.size(), 40u * 20 + 12);
-    for (const char* leftover :
-         {"Clouds (1080 km).map", "Clouds (1080 km).tmp", "Clouds (0 km).map.tmp", "Clouds (144 km).map.tmp"}) {
+    // Leftovers of an earlier run of this process id, and of another process.
+    auto ownTemporary = [&](const char* map) { return temporaryMapPath(folder.file(map)).substr(folder.dir().size()); };
+    const std::string leftovers[] = {"Clouds (1080 km).map", ownTemporary("Clouds (1080 km).map"),
+                                     ownTemporary("Clouds (0 km).map"), ownTemporary("Clouds (144 km).map"),
+                                     "Clouds (0 km).map.1.tmp"};
+    for (const std::string& leftover : leftovers) {
         for (std::size_t cut :
              {std::size_t{0}, std::size_t{1}, std::size_t{12}, std::size_t{400}, whole.size() - 12, whole.size() - 1}) {
-            SCOPED_TRACE(std::string(leftover) + " cut at " + std::to_string(cut));
+            SCOPED_TRACE(leftover + " cut at " + std::to_string(cut));
             platform::deleteFile(folder.file("Clouds (1080 km).map").c_str());
             folder.write(leftover, whole.substr(0, cut));
             ASSERT_TRUE(makeCloudMap(folder.dir(), 1080, kNow));
@@ -104,8 +108,8 @@ TEST_F(CloudMap, ACloudMapCutShortIsMadeAgain) {
             EXPECT_EQ(folder.read("Clouds (1080 km).map").size(), whole.size());
             for (const char* map : {"Clouds (1080 km).map", "Clouds (0 km).map", "Clouds (144 km).map"})
                 EXPECT_TRUE(isCompleteMapFile(folder.file(map).c_str())) << map;
-            EXPECT_FALSE(exists("Clouds (0 km).map.tmp"));
-            EXPECT_FALSE(exists("Clouds (144 km).map.tmp"));
+            EXPECT_FALSE(exists(ownTemporary("Clouds (0 km).map").c_str()));
+            EXPECT_FALSE(exists(ownTemporary("Clouds (144 km).map").c_str()));
             platform::deleteFile(folder.file(leftover).c_str());
         }
     }
