@@ -146,6 +146,47 @@ inline int storeIndexed(const std::uint8_t* indices, std::size_t sourceStride, s
                             height, colors, colorCount, image);
 }
 
+// The size a PNG or JPEG declares in its header, read without decoding;
+// false when it cannot be found. For decoders that may allocate for the
+// whole picture as soon as they open it.
+inline bool declaredSize(const void* data, std::size_t size, std::int64_t* width, std::int64_t* height) {
+    auto* b = static_cast<const std::uint8_t*>(data);
+    auto be16 = [b](std::size_t at) { return (b[at] << 8) | b[at + 1]; };
+    auto be32 = [b](std::size_t at) {
+        return (std::int64_t{b[at]} << 24) | (b[at + 1] << 16) | (b[at + 2] << 8) | b[at + 3];
+    };
+    if (size >= 24 && b[0] == 0x89 && b[1] == 'P' && b[12] == 'I' && b[13] == 'H' && b[14] == 'D' && b[15] == 'R') {
+        *width = be32(16);
+        *height = be32(20);
+        return true;
+    }
+    if (size < 4 || b[0] != 0xFF || b[1] != 0xD8) return false;
+    // JPEG: segment by segment up to the frame header (SOF0..SOF15 but
+    // the Huffman, arithmetic-coding and extension markers C4, C8, CC).
+    std::size_t at = 2;
+    while (at + 1 < size) {
+        if (b[at] != 0xFF) return false;
+        const std::uint8_t marker = b[at + 1];
+        at += 2;
+        if (marker == 0xFF) {
+            --at;  // fill byte
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD9)) continue;  // no length
+        if (at + 2 > size) return false;
+        const std::size_t length = static_cast<std::size_t>(be16(at));
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+            if (length < 7 || at + 7 > size) return false;
+            *height = be16(at + 3);
+            *width = be16(at + 5);
+            return true;
+        }
+        if (length < 2) return false;
+        at += length;
+    }
+    return false;
+}
+
 enum class Container { Unknown, Jpeg, Png, Gif, Bmp };
 
 inline Container sniff(const void* data, std::size_t size) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/crt_random.h"
+#include "platform/image_pixels.h"
 #include "testing/image_writers.h"
 #include "testing/temp_folder.h"
 
@@ -328,6 +329,29 @@ TEST(ImageLimits, PicturesBeyondTheCallersLimitAreRefusedBeforeAnyAllocation) {
         watchingAllocations.store(false);
         EXPECT_EQ(result, kImageTooLarge);
         EXPECT_LT(largestAllocation.load(), std::size_t{1} << 20);
+    }
+}
+
+TEST(ImageLimits, HeadersTellTheDeclaredSizeWithoutDecoding) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool found;
+        std::int64_t width, height;
+    } cases[] = {
+        {"PNG", pngClaiming(16384, 9000), true, 16384, 9000},
+        {"JPEG", jpegClaiming(700, 540), true, 700, 540},
+        {"JPEG cut before its frame", jpegClaiming(700, 540).substr(0, 40), false, 0, 0},
+        {"not an image", "GIF89a and so on", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::int64_t width = 0, height = 0;
+        EXPECT_EQ(image_detail::declaredSize(c.bytes.data(), c.bytes.size(), &width, &height), c.found);
+        if (c.found) {
+            EXPECT_EQ(width, c.width);
+            EXPECT_EQ(height, c.height);
+        }
     }
 }
 

@@ -87,6 +87,12 @@ int decodeImage(const void* data, std::size_t size, PixelFormat format, Image* i
         default:
             return kImageCorrupt;
     }
+    // The system decoder may decode, and allocate for, the whole picture
+    // when it opens it: a size beyond the limit is refused from the header.
+    std::int64_t declaredWidth = 0, declaredHeight = 0;
+    if (declaredSize(data, size, &declaredWidth, &declaredHeight) &&
+        !sizeAcceptable(declaredWidth, declaredHeight, limits))
+        return kImageTooLarge;
     ComScope com;
     Decoded d;
     int code = openFrame(data, size, *container, limits, &d);
