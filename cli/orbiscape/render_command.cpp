@@ -298,9 +298,11 @@ bool prepareMapsOf(const RenderContext& context, const ViewSettings& record) {
 // when the picture will have no clouds. Only a day map that is there gives a
 // resolution: a name alone must not make a cloud map of any size.
 void prepareCloudMap(const RenderContext& context, const ViewSettings& record) {
-    if (!isCompleteMapFile(mapFilePath(context.programFolder, record.mapName).c_str())) return;
-    int resolution = mapResolutionOf(record.mapName);
-    if (makeCloudMap(context.programFolder, resolution, context.now)) return;
+    char dayMap[sizeof record.mapName + 1] = {};
+    std::memcpy(dayMap, record.mapName, sizeof record.mapName);  // a stored name may lack its NUL
+    if (!isCompleteMapFile(mapFilePath(context.programFolder, dayMap).c_str())) return;
+    int resolution = mapResolutionOf(dayMap);
+    if (makeCloudMap(context.programFolder, dayMap, context.now)) return;
     std::fprintf(stderr,
                  "orbiscape render: no cloud map \"%s\" and no cloud image (Clouds.int) to make it from in %s: "
                  "rendering without clouds\n",

@@ -276,13 +276,19 @@ private:
             rebuild = true;
         }
         if (!rebuild) return;
-        const int resolution = mapResolutionOf(record_.mapName);
-        if (runChild({program_, "clouds", "transform", "--from", plan.source, "--dir", workFolder_}, signals_) != 0 ||
-            resolution <= 0 ||
-            runChild({program_, "clouds", "generate", std::to_string(resolution), "--dir", workFolder_}, signals_) !=
-                0) {
+        char dayMap[sizeof record_.mapName + 1] = {};
+        std::memcpy(dayMap, record_.mapName, sizeof record_.mapName);  // a stored name may lack its NUL
+        if (runChild({program_, "clouds", "transform", "--from", plan.source, "--dir", workFolder_}, signals_) != 0) {
             if (!signals_.stopRequested()) fail("the cloud map could not be made");
+            return;
         }
+        // The cloud map is made as large as its day map: until the render
+        // has unpacked that (or for a name no map has), there is nothing to
+        // make it for, and the render makes it with the day map.
+        if (!isCompleteMapFile(mapFilePath(workFolder_, dayMap).c_str())) return;
+        if (runChild({program_, "clouds", "generate", dayMap, "--dir", workFolder_}, signals_) != 0 &&
+            !signals_.stopRequested())
+            fail("the cloud map could not be made");
     }
 };
 

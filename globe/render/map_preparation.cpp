@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "globe/clouds/cloud_generate.h"
 #include "globe/clouds/cloud_map.h"
 #include "globe/clouds/status_line.h"
 #include "globe/engine/buffered_file.h"
@@ -137,7 +139,7 @@ int completeRelatedMaps(const RenderContext& context, const char* name, const st
     int result = writePreview(mapPath, MapInformation{trailer.mapType, trailer.width, trailer.height});
     if (result != PREPARE_OK) return result;
     int resolution = mapResolutionOf(name);
-    if (resolution >= 1 && !makeCloudMap(context.programFolder, resolution, context.now)) return PREPARE_CLOUD_MAP;
+    if (resolution >= 1 && !makeCloudMap(context.programFolder, name, context.now)) return PREPARE_CLOUD_MAP;
     return PREPARE_OK;
 }
 
@@ -177,13 +179,27 @@ std::vector<std::string> packagesToUnpack(const RenderContext& context) {
 
 struct CloudMapJob {
     const RenderContext& context;
-    std::vector<int> resolutions;
+    std::vector<std::pair<int, CloudMapSize>> maps;  // resolution, size of its day map
 };
 
 void makeCloudMaps(void* argument) {
     auto* job = static_cast<CloudMapJob*>(argument);
     // A failure here is met again, and reported, by the pass that follows.
-    for (int resolution : job->resolutions) makeCloudMap(job->context.programFolder, resolution, job->context.now);
+    for (const auto& [resolution, size] : job->maps)
+        makeCloudMapOfSize(job->context.programFolder, resolution, size, job->context.now);
+}
+
+// The size of the map a package makes, from its information chunk.
+bool packageMapSize(const std::string& folder, const char* name, CloudMapSize* size) {
+    BufferedFile package;
+    if (package.openFile(packagePath(folder, name).c_str(), false, kPackageWindow) != 0) return false;
+    std::int64_t chunk = findChunk(package, kInformationGroup, kAnySequence);
+    MapInformation info;
+    if (chunk < 0 || package.readAt(static_cast<std::int32_t>(chunk + sizeof(ChunkHeader)), &info, sizeof info) != 0 ||
+        !isSensibleInformation(info))
+        return false;
+    *size = CloudMapSize{info.width, info.height};
+    return true;
 }
 
 }  // namespace
@@ -196,7 +212,7 @@ int extractPackage(const RenderContext& context, const char* name) {
     int result = unpackMapAndPreview(context, name);
     if (result == PREPARE_OK) {
         int resolution = mapResolutionOf(name);
-        result = makeCloudMap(context.programFolder, resolution, context.now) ? PREPARE_OK : PREPARE_CLOUD_MAP;
+        result = makeCloudMap(context.programFolder, name, context.now) ? PREPARE_OK : PREPARE_CLOUD_MAP;
         // Without a resolution the map cannot be told apart from the others:
         // it goes, so that the next start tries again.
         if (resolution < 1) platform::deleteFile(mapFilePath(context.programFolder, name).c_str());
@@ -213,9 +229,11 @@ int prepareMapsOnTwoThreads(const RenderContext& context) {
     CloudMapJob clouds{context, {}};
     for (const std::string& name : names) {
         int resolution = mapResolutionOf(name.c_str());
-        if (resolution >= 1 &&
-            std::find(clouds.resolutions.begin(), clouds.resolutions.end(), resolution) == clouds.resolutions.end())
-            clouds.resolutions.push_back(resolution);
+        CloudMapSize size;
+        bool known = std::any_of(clouds.maps.begin(), clouds.maps.end(),
+                                 [&](const auto& map) { return map.first == resolution; });
+        if (resolution >= 1 && !known && packageMapSize(context.programFolder, name.c_str(), &size))
+            clouds.maps.emplace_back(resolution, size);
     }
     platform::Thread cloudThread;
     if (!cloudThread.start(makeCloudMaps, &clouds, platform::ThreadPriority::Normal)) makeCloudMaps(&clouds);

@@ -49,7 +49,7 @@ protected:
     void SetUp() override {
         // The cloud maps of the test resolutions exist, so that preparation
         // has no composite to transform.
-        for (int n : {10, 20}) folder.write("Clouds (" + std::to_string(n) + " km).map", completeMap(3, 40, 20));
+        for (int n : {10, 20}) folder.write("Clouds (" + std::to_string(n) + " km).map", completeMap(3, 1080, 540));
     }
     int extract(const std::string& name, const std::string& package) {
         folder.write(name + ".ocd", package);
@@ -149,6 +149,25 @@ TEST_F(MapPreparationTest, TwoThreadsMakeTheFilesOfOnePass) {
 
 // The Windows start shows its progress dialog only when a package has no
 // complete map yet, and then unpacks everything behind that one dialog.
+// A package named "(1 km)" whose map is 1080 x 540 gets a cloud map of
+// 1080 x 540, not one of 43200 x 21600 from its name, on either way of
+// preparing.
+TEST_F(MapPreparationTest, TheCloudMapIsAsLargeAsItsDayMap) {
+    for (bool twoThreads : {false, true}) {
+        SCOPED_TRACE(twoThreads ? "two threads" : "one pass");
+        TempFolder own;
+        RenderContext here = contextIn(own.dir());
+        own.write("Clouds.int", cloud_testing::standardComposite().gif());
+        own.write("Photographic (1 km).ocd", colourPackage());
+        EXPECT_EQ(twoThreads ? prepareMapsOnTwoThreads(here) : prepareMaps(here, runExtractionAndWait, nullptr),
+                  PREPARE_OK);
+        MapTrailer cloud{};
+        ASSERT_TRUE(readMapTrailer(own.file("Clouds (1 km).map").c_str(), &cloud));
+        EXPECT_EQ(cloud.width, 1080);
+        EXPECT_EQ(cloud.height, 540);
+    }
+}
+
 TEST_F(MapPreparationTest, PackagesNeedUnpackingUntilEveryMapIsComplete) {
     EXPECT_FALSE(packagesNeedUnpacking(context));  // no package at all
     folder.write("Photographic (10 km).ocd", colourPackage());
@@ -305,7 +324,7 @@ int prepareAsChild(const std::string& folder, const std::string& kind) {
     if (kind == "startup") return prepareMaps(context, runExtractionAndWait, nullptr);
     if (kind == "two-threads") return prepareMapsOnTwoThreads(context);
     int result = runExtractionAndWait(context, kTogetherMap, nullptr);
-    return result == PREPARE_OK && makeCloudMap(folder, 40, 0) ? PREPARE_OK : PREPARE_CLOUD_MAP;
+    return result == PREPARE_OK && makeCloudMap(folder, kTogetherMap, 0) ? PREPARE_OK : PREPARE_CLOUD_MAP;
 }
 
 #ifdef _WIN32
