@@ -1,8 +1,9 @@
 // Fuzz target: a map package from anywhere is unpacked into its map file and
 // preview as the start-up preparation does, without reading or writing
 // outside a buffer, and a preparation that reports success has left complete
-// maps. The cloud map of the resolution is already there, so that only the
-// package is under test.
+// maps. A cloud map of the resolution is already there and no composite to
+// make another from, so that only the package is under test: a map of
+// another size than that cloud map ends with its maps whole and code 83.
 
 #include <cstddef>
 #include <cstdint>
@@ -37,6 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string map = mapFilePath(folder, kName);
     std::string preview = mapFilePath(folder, "Fuzz (144 km)");
     if (result == PREPARE_OK) {
+        ENSURE(isCompleteMapFile(map.c_str()));
+        ENSURE(isCompleteMapFile(preview.c_str()));
+    } else if (result == PREPARE_CLOUD_MAP) {
         ENSURE(isCompleteMapFile(map.c_str()));
         ENSURE(isCompleteMapFile(preview.c_str()));
     } else {
