@@ -66,7 +66,11 @@ void linkProgramData(const std::string& dataFolder, const std::string& workFolde
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(dataFolder, error)) {
         const std::string name = entry.path().filename().string();
-        if (!entry.is_regular_file(error) || isWrittenCloudFile(name) || endsWith(name, ".tmp")) continue;
+        // Locks belong to the folder they lie in: a link to another folder's
+        // lock would be refused, or worse, shared.
+        if (!entry.is_regular_file(error) || isWrittenCloudFile(name) || endsWith(name, ".tmp") ||
+            endsWith(name, ".lock"))
+            continue;
         const std::filesystem::path link = workFolder + name;
         if (std::filesystem::exists(std::filesystem::symlink_status(link, error))) {
             // A link whose target went away (a rebuilt data folder) is made again.

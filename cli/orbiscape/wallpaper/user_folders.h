@@ -23,7 +23,8 @@ bool useUserFolder(const std::string& folder, std::string& error);
 // Makes `workFolder` a program folder for the renderer: each file of
 // `dataFolder` (map packages and maps, Clouds.int, city tables) that it
 // lacks is linked there. The cloud files the update writes are never
-// linked, so that writing them cannot reach into the data folder.
+// linked, so that writing them cannot reach into the data folder, nor are
+// temporary files and locks.
 void linkProgramData(const std::string& dataFolder, const std::string& workFolder);
 
 // Removes what an interrupted render, conversion or cloud step leaves:

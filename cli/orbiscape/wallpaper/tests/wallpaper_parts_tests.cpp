@@ -168,14 +168,14 @@ TEST(UserFolders, ACacheFolderIsCreatedPrivateOrUsedAsItIs) {
 TEST(UserFolders, LinkTheDataButNeverTheCloudFilesTheUpdateWrites) {
     testing_support::TempFolder data, work;
     for (const char* name : {"Photographic (10 km).ocd", "Photographic (10 km).map", "Clouds.int", "Clouds.net",
-                             "Clouds.dat", "Clouds (10 km).map", "Cities.txt", "half.map.tmp"})
+                             "Clouds.dat", "Clouds (10 km).map", "Cities.txt", "half.map.tmp", "Maps.lock"})
         data.write(name, name);
     work.write("Cities.txt", "the user's own");
     linkProgramData(data.dir(), work.dir());
     namespace fs = std::filesystem;
     for (const char* name : {"Photographic (10 km).ocd", "Photographic (10 km).map", "Clouds.int"})
         EXPECT_TRUE(fs::is_symlink(work.file(name))) << name;
-    for (const char* name : {"Clouds.net", "Clouds.dat", "Clouds (10 km).map", "half.map.tmp"})
+    for (const char* name : {"Clouds.net", "Clouds.dat", "Clouds (10 km).map", "half.map.tmp", "Maps.lock"})
         EXPECT_FALSE(fs::exists(fs::symlink_status(work.file(name)))) << name;
     EXPECT_FALSE(fs::is_symlink(work.file("Cities.txt")));
 
