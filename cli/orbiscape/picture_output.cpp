@@ -1,6 +1,7 @@
 #include "cli/orbiscape/picture_output.h"
 
 #include <cctype>
+#include <filesystem>
 #include <vector>
 
 #include "platform/file.h"
@@ -29,6 +30,22 @@ bool pictureFormatOf(const std::string& path, PictureFormat& format) {
         format = PictureFormat::Jpeg;
     else
         return false;
+    return true;
+}
+
+bool linkTarget(const std::string& path, std::string& target) {
+    namespace fs = std::filesystem;
+    // As many links as the system itself follows before it gives up.
+    constexpr int kMaxLinks = 40;
+    fs::path at = path;
+    std::error_code error;
+    for (int links = 0; fs::is_symlink(fs::symlink_status(at, error)); ++links) {
+        if (links == kMaxLinks) return false;
+        fs::path next = fs::read_symlink(at, error);
+        if (error) return false;
+        at = next.is_absolute() ? next : at.parent_path() / next;
+    }
+    target = at.string();
     return true;
 }
 
