@@ -137,7 +137,8 @@ int completeRelatedMaps(const RenderContext& context, const char* name, const st
     int result = writePreview(mapPath, MapInformation{trailer.mapType, trailer.width, trailer.height});
     if (result != PREPARE_OK) return result;
     int resolution = mapResolutionOf(name);
-    if (resolution >= 1 && !makeCloudMap(context.programFolder, resolution, context.now)) return PREPARE_CLOUD_MAP;
+    if (resolution >= 1 && !makeCloudMap(mapFolderOf(context), resolution, context.now, context.programFolder))
+        return PREPARE_CLOUD_MAP;
     return PREPARE_OK;
 }
 
@@ -155,10 +156,9 @@ void runExtractionJob(void* argument) {
 // The map and its preview, without the cloud map; a map without its
 // preview is removed again.
 int unpackMapAndPreview(const RenderContext& context, const char* name) {
-    const std::string& folder = context.programFolder;
-    std::string mapPath = mapFilePath(folder, name);
+    std::string mapPath = mapFilePath(mapFolderOf(context), name);
     std::string temporary = temporaryMapPath(mapPath);
-    int result = makeMapAndPreview(folder, name, mapPath, temporary);
+    int result = makeMapAndPreview(context.programFolder, name, mapPath, temporary);
     platform::deleteFile(temporary.c_str());
     // The map was whole, but a map without its preview is not finished.
     if (result >= PREPARE_MAP_REOPEN && result <= PREPARE_PREVIEW_WRITE) platform::deleteFile(mapPath.c_str());
@@ -170,7 +170,7 @@ std::vector<std::string> packagesToUnpack(const RenderContext& context) {
     std::string pattern = std::string("*.") + kPackageExtension;
     for (const std::string& file : platform::listFolder(context.programFolder.c_str(), pattern.c_str())) {
         std::string name = file.substr(0, file.size() - 4);
-        if (!isCompleteMapFile(mapFilePath(context.programFolder, name.c_str()).c_str())) names.push_back(name);
+        if (!isCompleteMapFile(mapFilePath(mapFolderOf(context), name.c_str()).c_str())) names.push_back(name);
     }
     return names;
 }
@@ -183,7 +183,8 @@ struct CloudMapJob {
 void makeCloudMaps(void* argument) {
     auto* job = static_cast<CloudMapJob*>(argument);
     // A failure here is met again, and reported, by the pass that follows.
-    for (int resolution : job->resolutions) makeCloudMap(job->context.programFolder, resolution, job->context.now);
+    for (int resolution : job->resolutions)
+        makeCloudMap(mapFolderOf(job->context), resolution, job->context.now, job->context.programFolder);
 }
 
 }  // namespace
@@ -192,10 +193,11 @@ int extractPackage(const RenderContext& context, const char* name) {
     int result = unpackMapAndPreview(context, name);
     if (result == PREPARE_OK) {
         int resolution = mapResolutionOf(name);
-        result = makeCloudMap(context.programFolder, resolution, context.now) ? PREPARE_OK : PREPARE_CLOUD_MAP;
+        result = makeCloudMap(mapFolderOf(context), resolution, context.now, context.programFolder) ? PREPARE_OK
+                                                                                                    : PREPARE_CLOUD_MAP;
         // Without a resolution the map cannot be told apart from the others:
         // it goes, so that the next start tries again.
-        if (resolution < 1) platform::deleteFile(mapFilePath(context.programFolder, name).c_str());
+        if (resolution < 1) platform::deleteFile(mapFilePath(mapFolderOf(context), name).c_str());
     }
     return result;
 }
@@ -237,7 +239,7 @@ bool packagesNeedUnpacking(const RenderContext& context) {
     std::string pattern = std::string("*.") + kPackageExtension;
     for (const std::string& file : platform::listFolder(context.programFolder.c_str(), pattern.c_str())) {
         std::string name = file.substr(0, file.size() - 4);
-        if (!isCompleteMapFile(mapFilePath(context.programFolder, name.c_str()).c_str())) return true;
+        if (!isCompleteMapFile(mapFilePath(mapFolderOf(context), name.c_str()).c_str())) return true;
     }
     return false;
 }
@@ -246,7 +248,7 @@ int prepareMaps(const RenderContext& context, ExtractionRunner runner, void* run
     std::string pattern = std::string("*.") + kPackageExtension;
     for (const std::string& file : platform::listFolder(context.programFolder.c_str(), pattern.c_str())) {
         std::string name = file.substr(0, file.size() - 4);
-        std::string mapPath = mapFilePath(context.programFolder, name.c_str());
+        std::string mapPath = mapFilePath(mapFolderOf(context), name.c_str());
         // A map file cut short or damaged counts as missing and is made again.
         int result = isCompleteMapFile(mapPath.c_str()) ? completeRelatedMaps(context, name.c_str(), mapPath)
                                                         : runner(context, name.c_str(), runnerData);

@@ -266,6 +266,31 @@ TEST_F(CloudUpdateWorker, RunsWithoutADownload) {
     }
 }
 
+// The Windows program ships the built-in composite in its program folder,
+// which a standard user may not change, and keeps the rest in the user's own.
+TEST_F(CloudUpdateWorker, WithADataFolderOnlyTheBuiltInCompositeIsReadFromTheProgramFolder) {
+    TempFolder data;
+    CloudUpdateHost host;
+    host.programFolder = folder.dir();
+    host.dataFolder = data.dir();
+    host.limits = DownloadLimits{2000, 20000};
+    host.clock = [] { return std::int64_t{1800000000}; };
+    setCloudUpdateHost(host);
+    const std::vector<std::string> shipped = platform::listFolder(folder.dir().c_str(), "*");
+
+    EXPECT_EQ(run(1, 0, R), CLOUD_RUN_OK);
+    EXPECT_EQ(data.read("Clouds.dat"), builtIn);
+    EXPECT_TRUE(platform::fileExists(data.file("Clouds (1080 km).map").c_str()));
+
+    LoopbackServer server;
+    ASSERT_TRUE(server.start(0, answer("HTTP/1.0 200 OK\r\n", downloaded))) << server.error();
+    EXPECT_EQ(run(0, 1, R, &server), CLOUD_RUN_OK);
+    server.join();
+    EXPECT_EQ(data.read("Clouds.net"), downloaded);
+    EXPECT_EQ(data.read("Clouds.dat"), downloaded);
+    EXPECT_EQ(platform::listFolder(folder.dir().c_str(), "*"), shipped) << "nothing is written beside the program";
+}
+
 TEST_F(CloudUpdateWorker, CtrlDownloadsAFreshFileAgain) {
     folder.write("Clouds.net", "an hour old");
     setAgeMinutes(folder.file("Clouds.net"), 60);
