@@ -1,16 +1,19 @@
 // The tray icon after the shell restarts: Orbiscape runs in a Wine virtual
-// desktop whose explorer (the desktop and its taskbar) is ended and started
-// again; the icons the old taskbar knew are gone, and the program adds its
-// own again when the new taskbar announces itself with "TaskbarCreated".
+// desktop with its explorer's taskbar. A restarted taskbar knows no icon and
+// announces itself with "TaskbarCreated"; the program then adds its own
+// again. Wine's explorer cannot be started a second time for a desktop that
+// is still in use, so the test makes the taskbar forget the icon, as a new
+// one would have, and announces the new taskbar as Windows' Explorer does.
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 #include <shellapi.h>
 
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
-#include <thread>
 
 #include "globe/app/tests/orbiscape_process_harness.h"
 
@@ -20,15 +23,16 @@ namespace {
 
 constexpr char kDesktop[] = "OrbiscapeTrayTest";
 
-// A process started on the test's desktop, ended when it goes.
+// A process started on the test's desktop, ended when it goes (Wine's
+// explorer makes the desktop when it is started for it).
 class DesktopProcess {
 public:
-    DesktopProcess(const std::string& program, const std::string& arguments) {
+    DesktopProcess(const std::string& program, const std::string& arguments, bool onTestDesktop = true) {
         std::string commandLine = "\"" + program + "\" " + arguments;
         STARTUPINFOA startup{};
         startup.cb = sizeof startup;
         std::string desktop = kDesktop;
-        startup.lpDesktop = desktop.data();
+        if (onTestDesktop) startup.lpDesktop = desktop.data();
         started_ = CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                                   &startup, &process_) != FALSE;
     }
@@ -57,16 +61,19 @@ std::string explorerPath() {
     return std::string(windows) + "\\explorer.exe";
 }
 
-// The shell answers a change to an icon it knows, and refuses one to an
-// icon it does not: the way to ask whether the taskbar shows it.
-bool trayShows(HWND owner) {
-    NOTIFYICONDATAA data{};
-    data.cbSize = NOTIFYICONDATAA_V1_SIZE;
-    data.hWnd = owner;
-    data.uID = 0x8003;
-    data.uFlags = NIF_TIP;
-    std::strcpy(data.szTip, "Orbiscape");
-    return Shell_NotifyIconA(NIM_MODIFY, &data) != FALSE;
+// The probe's answer from the test's desktop; only a program started there
+// sees that desktop's taskbar.
+int probe(const std::string& argument) {
+    DesktopProcess run(testing_support::windowsPathOf(TRAY_PROBE_EXE), argument);
+    if (!run.started()) return -1;
+    if (WaitForSingleObject(run.handle(), 30000) != WAIT_OBJECT_0) return -1;
+    DWORD code = 0;
+    GetExitCodeProcess(run.handle(), &code);
+    return static_cast<int>(code);
+}
+
+bool taskbarShowsIcon(HWND owner) {
+    return probe(std::to_string(reinterpret_cast<std::uintptr_t>(owner))) == 0;
 }
 
 class TrayRestart : public orbiscape_process::InstalledProgram {
@@ -89,39 +96,24 @@ protected:
 }  // namespace
 
 TEST_F(TrayRestart, TheIconComesBackWhenTheShellsTaskbarIsCreatedAgain) {
-    // Everything that looks at windows runs on a thread of the test's desktop.
-    std::thread onDesktop([&] {
-        HDESK desktop = CreateDesktopA(kDesktop, nullptr, nullptr, 0, GENERIC_ALL, nullptr);
-        ASSERT_NE(desktop, nullptr);
-        ASSERT_TRUE(SetThreadDesktop(desktop));
-        const std::string shell = "/desktop=" + std::string(kDesktop) + ",800x600";
-        auto explorer = std::make_unique<DesktopProcess>(explorerPath(), shell);
-        ASSERT_TRUE(explorer->started());
-        ASSERT_TRUE(waitUntil([] { return FindWindowA("Shell_TrayWnd", nullptr) != nullptr; }, 30000))
-            << "the virtual desktop has no taskbar";
+    const std::string shell = "/desktop=" + std::string(kDesktop) + ",800x600";
+    auto explorer = std::make_unique<DesktopProcess>(explorerPath(), shell, false);
+    ASSERT_TRUE(explorer->started());
+    ASSERT_TRUE(waitUntil([] { return probe("taskbar") == 0; }, 60000)) << "the virtual desktop has no taskbar";
 
-        DesktopProcess program(this->program, "-MINIMIZE");
-        ASSERT_TRUE(program.started());
-        HWND dialog = testing_support::waitForInstanceWindow(kSettingsKey, 60000);
-        ASSERT_NE(dialog, nullptr);
-        EXPECT_TRUE(waitUntil([&] { return trayShows(dialog); }, 30000)) << "no icon on the first taskbar";
+    DesktopProcess program(this->program, "-MINIMIZE");
+    ASSERT_TRUE(program.started());
+    HWND dialog = testing_support::waitForInstanceWindow(kSettingsKey, 60000);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return taskbarShowsIcon(dialog); }, 30000)) << "no icon on the first taskbar";
 
-        // The shell ends (a crash, an update) and starts again.
-        explorer->end();
-        EXPECT_TRUE(waitUntil([] { return FindWindowA("Shell_TrayWnd", nullptr) == nullptr; }, 30000));
-        explorer = std::make_unique<DesktopProcess>(explorerPath(), shell);
-        ASSERT_TRUE(explorer->started());
-        ASSERT_TRUE(waitUntil([] { return FindWindowA("Shell_TrayWnd", nullptr) != nullptr; }, 30000));
-        EXPECT_FALSE(trayShows(dialog)) << "a new taskbar knows no icon yet";
-        // Windows' Explorer announces its new taskbar to every top-level
-        // window; Wine's does not, so the test says it as Explorer does.
-        SendNotifyMessageA(HWND_BROADCAST, RegisterWindowMessageA("TaskbarCreated"), 0, 0);
-        EXPECT_TRUE(waitUntil([&] { return trayShows(dialog); }, 30000)) << "the icon did not come back";
+    // The shell's list of icons is lost, as with a new taskbar.
+    ASSERT_EQ(probe("forget " + std::to_string(reinterpret_cast<std::uintptr_t>(dialog))), 0);
+    EXPECT_FALSE(taskbarShowsIcon(dialog)) << "the taskbar knows no icon";
+    EXPECT_EQ(probe("announce"), 0);
+    EXPECT_TRUE(waitUntil([&] { return taskbarShowsIcon(dialog); }, 30000)) << "the icon did not come back";
 
-        PostMessageA(dialog, WM_COMMAND, IDM_QUIT, 0);
-        WaitForSingleObject(program.handle(), 30000);
-        explorer->end();
-        CloseDesktop(desktop);
-    });
-    onDesktop.join();
+    PostMessageA(dialog, WM_COMMAND, IDM_QUIT, 0);
+    WaitForSingleObject(program.handle(), 30000);
+    explorer->end();
 }
