@@ -207,4 +207,8 @@ Section "Uninstall"
   DeleteRegKey HKCU "${PRODUCT_KEY}"
   DeleteRegKey /ifempty HKCU "Software\Tandemix"
   DeleteRegKey SHCTX "${UNINSTALL_KEY}\${PRODUCT}"
+  ; The user's own list of installed programs goes with its last entry.
+  ${If} $MultiUser.InstallMode == "CurrentUser"
+    DeleteRegKey /ifempty HKCU "${UNINSTALL_KEY}"
+  ${EndIf}
 SectionEnd
