@@ -139,6 +139,13 @@ bool saveAs(DWORD processId, const std::string& path) {
     return waitUntil([&] { return exists(path); }, 30000);
 }
 
+// The Care page is a child dialog of the plant dialog: the button lies deeper.
+BOOL CALLBACK findWaterButton(HWND child, LPARAM found) {
+    if (GetDlgCtrlID(child) != IDC_WATER_BUTTON) return TRUE;
+    *reinterpret_cast<HWND*>(found) = child;
+    return FALSE;
+}
+
 double waterOf(const std::string& plant) {
     const std::string bytes = fileBytes(plant);
     double water = -1;
@@ -218,8 +225,7 @@ TEST(StandardUser, TheEarthBecomesTheWallpaperAndAPresetAndACameraPathAreSaved) 
                         SMTO_NORMAL, 20000, &answer);
     if (SendMessageA(GetDlgItem(paths, IDC_PATH_WAYPOINTS), LB_GETCOUNT, 0, 0) == 0)
         SendMessageTimeoutA(GetDlgItem(paths, IDC_PATH_NEW), BM_CLICK, 0, 0, SMTO_NORMAL, 20000, &answer);
-    ASSERT_GT(SendMessageA(GetDlgItem(paths, IDC_PATH_WAYPOINTS), LB_GETCOUNT, 0, 0), 0)
-        << count << " routes listed";
+    ASSERT_GT(SendMessageA(GetDlgItem(paths, IDC_PATH_WAYPOINTS), LB_GETCOUNT, 0, 0), 0) << count << " routes listed";
     PostMessageA(GetDlgItem(paths, IDC_PATH_SAVE_AS), BM_CLICK, 0, 0);
     EXPECT_TRUE(saveAs(process, installed.orbiscapeData + "Standard Route.occ"));
     PostMessageA(paths, WM_COMMAND, IDCANCEL, 0);
@@ -264,14 +270,7 @@ TEST(StandardUser, AWateredPlantKeepsItsWaterWhenItsServerRestarts) {
     ASSERT_NE(care, nullptr) << "no plant dialog";
     HWND water = nullptr;
     waitUntil([&] {
-        EnumChildWindows(
-            care,
-            [](HWND child, LPARAM found) {
-                if (GetDlgCtrlID(child) != IDC_WATER_BUTTON) return TRUE;
-                *reinterpret_cast<HWND*>(found) = child;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&water));
+        EnumChildWindows(care, findWaterButton, reinterpret_cast<LPARAM>(&water));
         return water != nullptr;
     });
     ASSERT_NE(water, nullptr);
