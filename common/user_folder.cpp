@@ -95,8 +95,8 @@ int bringOverFiles(const std::string& fromFolder, const char* pattern, const std
 
 bool isFileInFolder(const std::string& path, const std::string& folder) {
     if (folder.empty() || path.size() <= folder.size()) return false;
-    if (CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, path.c_str(), static_cast<int>(folder.size()),
-                       folder.c_str(), static_cast<int>(folder.size())) != CSTR_EQUAL)
+    if (CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, path.c_str(), static_cast<int>(folder.size()), folder.c_str(),
+                       static_cast<int>(folder.size())) != CSTR_EQUAL)
         return false;
     return path.find_first_of("\\/", folder.size()) == std::string::npos;
 }

@@ -21,8 +21,8 @@ public:
         RegCreateKeyExA(HKEY_CURRENT_USER, kShellFolders, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_, nullptr);
         char value[MAX_PATH * 2] = "";
         DWORD size = sizeof value - 1;
-        hadValue_ = RegQueryValueExA(key_, kValue, nullptr, &type_, reinterpret_cast<BYTE*>(value), &size) ==
-                    ERROR_SUCCESS;
+        hadValue_ =
+            RegQueryValueExA(key_, kValue, nullptr, &type_, reinterpret_cast<BYTE*>(value), &size) == ERROR_SUCCESS;
         saved_.assign(value, hadValue_ && size > 0 ? size - 1 : 0);
         std::string folder = base_.dir();
         folder.pop_back();
@@ -49,7 +49,8 @@ public:
     }
 
 private:
-    static constexpr char kShellFolders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+    static constexpr char kShellFolders[] =
+        "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
     static constexpr char kValue[] = "Local AppData";
     TempFolder base_;
     HKEY key_ = nullptr;
