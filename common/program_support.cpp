@@ -1,12 +1,15 @@
 #include "common/program_support.h"
 
 #include <shellapi.h>
+#include <shlwapi.h>
 
 #include <cstring>
 
 #include <cstdarg>
 #include <cstddef>
 #include <cstdio>
+
+#include "base/file_url.h"
 
 ProgramSupport programSupport;
 
@@ -65,6 +68,13 @@ std::string helpArgument(HelpPathStyle style, const std::string& helpPath, const
     return helpPath;
 }
 
+std::string webBrowserProgram() {
+    char program[MAX_PATH] = "";
+    DWORD length = MAX_PATH;
+    if (FAILED(AssocQueryStringA(ASSOCF_NOTRUNCATE, ASSOCSTR_EXECUTABLE, "http", "open", program, &length))) return {};
+    return program;
+}
+
 void openHelp(const char* topic) {
     std::string longPath = programSupport.programDir + programSupport.productName + ".htm";
     std::string helpPath;
@@ -77,7 +87,17 @@ void openHelp(const char* topic) {
     }
     char browser[MAX_PATH] = "";
     // No associated program (or no help file): nothing opens, nothing is said.
-    if (reinterpret_cast<INT_PTR>(FindExecutableA(helpPath.c_str(), nullptr, browser)) <= 32) return;
+    // The lookup takes the path itself: quoted, the shell finds no file.
+    if (reinterpret_cast<INT_PTR>(FindExecutableA(longPath.c_str(), nullptr, browser)) <= 32) return;
     std::string argument = helpArgument(programSupport.helpStyle, helpPath, longPath, browser, topic);
+    if (topic && *topic && argument == helpPath) {
+        // A browser of today: the page's URL with its fragment, to the web browser.
+        const std::string webBrowser = webBrowserProgram();
+        if (!webBrowser.empty()) {
+            const std::string url = "\"" + fileUrlOfPath(longPath) + "#" + topic + "\"";
+            ShellExecuteA(nullptr, nullptr, webBrowser.c_str(), url.c_str(), nullptr, SW_SHOWNORMAL);
+            return;
+        }
+    }
     ShellExecuteA(nullptr, nullptr, browser, argument.c_str(), nullptr, SW_SHOWNORMAL);
 }

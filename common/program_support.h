@@ -15,7 +15,8 @@ enum class HelpPathStyle {
 struct ProgramSupport {
     HINSTANCE instance = nullptr;
     const char* productName = "";  // message-box caption, help file "<product>.htm"
-    std::string programDir;        // ends in a backslash
+    std::string programDir;        // ends in a backslash; what the installer put there, read only
+    std::string dataDir;           // the per-user folder the program writes into; ends in a backslash
     HWND mainWindow = nullptr;     // owner of message boxes, once it exists
     HFONT boldDialogFont = nullptr;
     HelpPathStyle helpStyle = HelpPathStyle::ShortPath;
@@ -33,8 +34,14 @@ int showMessage(UINT stringId, UINT style, ...);
 void emboldenDialog(HWND dialog);
 
 // Opens "<product>.htm" from the program folder with the program the shell
-// associates with it, at a topic anchor where that browser takes one.
+// associates with it. A topic anchor goes to Internet Explorer and Opera as
+// they take it; any other browser gets the page's "file:" URL with the
+// "#topic" fragment, handed to the browser registered for web pages (the
+// "file:" protocol's own handler drops the fragment).
 void openHelp(const char* topic);
+
+// The program the shell starts for "http" URLs; empty when there is none.
+std::string webBrowserProgram();
 
 // The argument openHelp passes: `helpPath` is the short path (ShortPath) or
 // the long path (QuotedLongPath); `browser` the associated program.

@@ -1,12 +1,14 @@
 ; LeafkeeperSetup.exe: the Leafkeeper folder (the manager, the plant server,
-; the desktop-drawing library, the plants of Data) into Program Files, with
-; Start-menu shortcuts, "SetupPath" for the plant server, and an uninstaller.
+; the desktop-drawing library, the plants of Data as shipped) for the current
+; user (his own program folder) or, chosen by an administrator, for all users
+; (Program Files), with Start-menu shortcuts, "SetupPath" for the plant server,
+; and an uninstaller. The plants grow in the user's local application data,
+; where the manager copies the shipped ones at its first start.
 ; makensis -DARCH=win32|win64 -DDIST_DIR=<dist tree> -DSOURCE_DIR=<repository>
 ;          -DOUT_FILE=<setup program> [-DWITH_MANAGER] Leafkeeper.nsi
 
-!include "suite_common.nsh"
-
 !define PRODUCT "Leafkeeper"
+!include "suite_common.nsh"
 !define PRODUCT_KEY "Software\Tandemix\Leafkeeper"
 !define PRODUCT_VERSION "1.6.0"
 !define MANAGER_IDENTITY 0x4C4B4D47
@@ -17,7 +19,6 @@
 
 Name "${PRODUCT}"
 OutFile "${OUT_FILE}"
-InstallDir "${PROGRAM_FILES}\${PRODUCT}"
 BrandingText "Tandemix ${PRODUCT} ${PRODUCT_VERSION}"
 VIProductVersion "1.6.0.0"
 VIAddVersionKey "ProductName" "${PRODUCT}"
@@ -41,6 +42,7 @@ VIAddVersionKey "ProductVersion" "${PRODUCT_VERSION}"
 !endif
 
 !insertmacro MUI_PAGE_WELCOME
+!insertmacro MULTIUSER_PAGE_INSTALLMODE
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
@@ -87,10 +89,12 @@ FunctionEnd
 
 Function .onInit
   !insertmacro UseNativeRegistryView
+  !insertmacro MULTIUSER_INIT
 FunctionEnd
 
 Function un.onInit
   !insertmacro UseNativeRegistryView
+  !insertmacro MULTIUSER_UNINIT
 FunctionEnd
 
 Section "Leafkeeper" SectionProgram
@@ -108,7 +112,8 @@ Section "Leafkeeper" SectionProgram
     SetOutPath "$INSTDIR\Help"
     File "${DIST_DIR}/Leafkeeper/Help/*.*"
   !endif
-  ; A plant the user already grows keeps its body; only missing ones come new.
+  ; A plant an older version grew here keeps its body for the manager to
+  ; bring over; only missing ones come new.
   SetOutPath "$INSTDIR\Data"
   SetOverwrite off
   File "${DIST_DIR}/Leafkeeper/Data/*.PLT"
@@ -121,7 +126,6 @@ Section "Leafkeeper" SectionProgram
   !insertmacro CreateProductKey "${PRODUCT_KEY}" "${PRODUCT}"
   WriteRegStr HKCU "${PRODUCT_KEY}" "SetupPath" "$INSTDIR\"
 
-  SetShellVarContext all
   CreateDirectory "$SMPROGRAMS\${PRODUCT}"
   !ifdef WITH_MANAGER
     CreateShortcut "$SMPROGRAMS\${PRODUCT}\Leafkeeper.lnk" "$INSTDIR\Leafkeeper.exe" "" "$INSTDIR\Leafkeeper.exe" 0
@@ -129,18 +133,19 @@ Section "Leafkeeper" SectionProgram
   !endif
   CreateShortcut "$SMPROGRAMS\${PRODUCT}\Uninstall Leafkeeper.lnk" "$INSTDIR\Uninstall.exe" "" "$INSTDIR\Uninstall.exe" 0
 
-  WriteRegStr HKLM "${UNINSTALL_KEY}\${PRODUCT}" "DisplayName" "${PRODUCT}"
-  WriteRegStr HKLM "${UNINSTALL_KEY}\${PRODUCT}" "DisplayVersion" "${PRODUCT_VERSION}"
-  WriteRegStr HKLM "${UNINSTALL_KEY}\${PRODUCT}" "Publisher" "Tandemix"
-  WriteRegStr HKLM "${UNINSTALL_KEY}\${PRODUCT}" "DisplayIcon" "$INSTDIR\LKServer.exe,0"
-  WriteRegStr HKLM "${UNINSTALL_KEY}\${PRODUCT}" "InstallLocation" "$INSTDIR"
-  WriteRegStr HKLM "${UNINSTALL_KEY}\${PRODUCT}" "UninstallString" '"$INSTDIR\Uninstall.exe"'
-  WriteRegStr HKLM "${UNINSTALL_KEY}\${PRODUCT}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S'
-  WriteRegDWORD HKLM "${UNINSTALL_KEY}\${PRODUCT}" "NoModify" 1
-  WriteRegDWORD HKLM "${UNINSTALL_KEY}\${PRODUCT}" "NoRepair" 1
+  WriteRegStr SHCTX "${UNINSTALL_KEY}\${PRODUCT}" "DisplayName" "${PRODUCT}"
+  WriteRegStr SHCTX "${UNINSTALL_KEY}\${PRODUCT}" "DisplayVersion" "${PRODUCT_VERSION}"
+  WriteRegStr SHCTX "${UNINSTALL_KEY}\${PRODUCT}" "Publisher" "Tandemix"
+  WriteRegStr SHCTX "${UNINSTALL_KEY}\${PRODUCT}" "DisplayIcon" "$INSTDIR\LKServer.exe,0"
+  WriteRegStr SHCTX "${UNINSTALL_KEY}\${PRODUCT}" "InstallLocation" "$INSTDIR"
+  WriteRegStr SHCTX "${UNINSTALL_KEY}\${PRODUCT}" "UninstallString" '"$INSTDIR\Uninstall.exe"'
+  WriteRegStr SHCTX "${UNINSTALL_KEY}\${PRODUCT}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S'
+  WriteRegDWORD SHCTX "${UNINSTALL_KEY}\${PRODUCT}" "NoModify" 1
+  WriteRegDWORD SHCTX "${UNINSTALL_KEY}\${PRODUCT}" "NoRepair" 1
+  WriteRegStr SHCTX "${UNINSTALL_KEY}\${PRODUCT}" "InstallMode" "$MultiUser.InstallMode"
 SectionEnd
 
-; What Setup put there and what the servers wrote: the plants and their pictures.
+; What Setup put there, and the plants an older version grew there.
 Function un.RemoveProgramFolder
   Delete "$INSTDIR\Leafkeeper.exe"
   Delete "$INSTDIR\Leafkeeper.htm"
@@ -155,7 +160,29 @@ Function un.RemoveProgramFolder
   RMDir "$INSTDIR"
 FunctionEnd
 
+; The user's plants are his: they stay unless he asked ($9 = 1), and the
+; uninstaller says where. Other users' plants are theirs.
+Function un.RemoveUserFolder
+  !insertmacro UserDataFolder $8
+  Delete "$8\Data\*.tmp"
+  ${If} $9 = 1
+    Delete "$8\Data\*.PLT"
+    Delete "$8\Data\*.PIM"
+  ${EndIf}
+  RMDir "$8\Data"
+  RMDir "$8"
+  ${If} ${FileExists} "$8\*.*"
+    DetailPrint "Your plants stay in $8\Data"
+  ${EndIf}
+  SetShellVarContext current
+  RMDir "$LOCALAPPDATA\Tandemix"
+  ${If} $MultiUser.InstallMode == "AllUsers"
+    SetShellVarContext all
+  ${EndIf}
+FunctionEnd
+
 Section "Uninstall"
+  !insertmacro AskAboutUserFiles "Also remove your plants?$\r$\n$\r$\nWith No they stay in your own Leafkeeper folder, and after a new installation they go on growing where they are now."
   Call un.EndRunningInstance
   Call un.CloseRunningServers
 
@@ -168,13 +195,20 @@ Section "Uninstall"
   ${EndIf}
 
   !insertmacro RemoveFolderPatiently un.RemoveProgramFolder "$INSTDIR"
+  Call un.RemoveUserFolder
 
   SetShellVarContext current
   Delete "$SMSTARTUP\${PRODUCT}.lnk"
-  SetShellVarContext all
+  ${If} $MultiUser.InstallMode == "AllUsers"
+    SetShellVarContext all
+  ${EndIf}
   RMDir /r "$SMPROGRAMS\${PRODUCT}"
 
   DeleteRegKey HKCU "${PRODUCT_KEY}"
   DeleteRegKey /ifempty HKCU "Software\Tandemix"
-  DeleteRegKey HKLM "${UNINSTALL_KEY}\${PRODUCT}"
+  DeleteRegKey SHCTX "${UNINSTALL_KEY}\${PRODUCT}"
+  ; The user's own list of installed programs goes with its last entry.
+  ${If} $MultiUser.InstallMode == "CurrentUser"
+    DeleteRegKey /ifempty HKCU "${UNINSTALL_KEY}"
+  ${EndIf}
 SectionEnd

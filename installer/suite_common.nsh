@@ -1,15 +1,62 @@
-; What both installers share: the architecture switch, the key with its
-; class string, and ending a running program through its instance record.
+; What both installers share: the architecture switch, the installation for
+; the current user or for all users, the key with its class string, and
+; ending a running program through its instance record. PRODUCT is defined
+; before this file is included.
 
 !include "MUI2.nsh"
 !include "LogicLib.nsh"
 !include "x64.nsh"
+!include "FileFunc.nsh"
 
 Unicode true
 SetCompressor /SOLID lzma
-RequestExecutionLevel admin
 ShowInstDetails show
 ShowUninstDetails show
+
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall"
+
+; A standard user installs for himself alone, without an administrator: the
+; per-user program folder, the uninstall entry and the shortcuts of his own
+; account. An administrator may choose all users (the install-mode page, or
+; /AllUsers on the command line; /CurrentUser forces the other).
+!define MULTIUSER_EXECUTIONLEVEL Highest
+!define MULTIUSER_MUI
+!define MULTIUSER_INSTALLMODE_COMMANDLINE
+!define MULTIUSER_INSTALLMODE_DEFAULT_CURRENTUSER
+!define MULTIUSER_INSTALLMODE_INSTDIR "${PRODUCT}"
+!define MULTIUSER_INSTALLMODE_INSTDIR_REGISTRY_KEY "${UNINSTALL_KEY}\${PRODUCT}"
+!define MULTIUSER_INSTALLMODE_INSTDIR_REGISTRY_VALUENAME "InstallLocation"
+!define MULTIUSER_INSTALLMODE_DEFAULT_REGISTRY_KEY "${UNINSTALL_KEY}\${PRODUCT}"
+!define MULTIUSER_INSTALLMODE_DEFAULT_REGISTRY_VALUENAME "InstallLocation"
+!if "${ARCH}" == "win64"
+  !define MULTIUSER_USE_PROGRAMFILES64
+!endif
+!include "MultiUser.nsh"
+
+; What the programs write lies in the user's local application data, whatever
+; the install mode: $LOCALAPPDATA names it only in the current user's context.
+!macro UserDataFolder OUT
+  SetShellVarContext current
+  StrCpy ${OUT} "$LOCALAPPDATA\Tandemix\${PRODUCT}"
+  ${If} $MultiUser.InstallMode == "AllUsers"
+    SetShellVarContext all
+  ${EndIf}
+!macroend
+
+; "/RemoveUserFiles" on the uninstaller's command line, or Yes to its
+; question, also removes what the user made; $9 is 1 then.
+!macro AskAboutUserFiles QUESTION
+  StrCpy $9 0
+  ${un.GetParameters} $0
+  ClearErrors
+  ${un.GetOptions} $0 "/RemoveUserFiles" $1
+  ${IfNot} ${Errors}
+    StrCpy $9 1
+  ${Else}
+    MessageBox MB_YESNO|MB_ICONQUESTION "${QUESTION}" /SD IDNO IDNO +2
+    StrCpy $9 1
+  ${EndIf}
+!macroend
 
 !define HKCU_ROOT 0x80000001
 !define KEY_READ 0x20019
@@ -20,8 +67,6 @@ ShowUninstDetails show
 !define WM_CLOSE_ID 0x10
 !define MSG_INSTANCE_QUERY 0x83F9
 !define SMTO_ABORTIFHUNG 2
-!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall"
-
 !if "${ARCH}" == "win64"
   Target amd64-unicode
   !define PROGRAM_FILES "$PROGRAMFILES64"

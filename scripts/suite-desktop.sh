@@ -22,11 +22,14 @@ winpath() { echo "Z:${1//\//\\}"; }
 # virtual desktop (made by the first call), without waiting for it.
 in_desktop() { "$wine_loader" explorer /desktop=Suite,1280x800 "$@" >/dev/null 2>&1 & }
 
-# install_suite INSTALLERS_FOLDER: both products, silently; sets program_files.
+# install_suite INSTALLERS_FOLDER: both products, silently, for the current
+# user (the installers' default); sets program_files (the user's own program
+# folder) and local_app_data, where the programs keep what they write.
 install_suite() {
   "$wine_loader" "$(winpath "$PWD/$1/OrbiscapeSetup.exe")" /S
   "$wine_loader" "$(winpath "$PWD/$1/LeafkeeperSetup.exe")" /S
-  program_files=$("$wine_loader" cmd /c echo %ProgramFiles% 2>/dev/null | tr -d '\r')
+  local_app_data=$("$wine_loader" cmd /c echo %LOCALAPPDATA% 2>/dev/null | tr -d '\r')
+  program_files="$local_app_data\\Programs"
 }
 
 # start_suite SECONDS: Orbiscape in the notification area and the rubber
@@ -34,12 +37,18 @@ install_suite() {
 # after SECONDS. The program first shows its start image as the wallpaper
 # (black with one grey word, a few dozen colours), then the Earth (thousands).
 start_suite() {
-  local wallpaper=$WINEPREFIX/drive_c/windows/Orbiscape.bmp
+  local data plants
+  data=$("$wine_loader" winepath -u "$local_app_data\\Tandemix" 2>/dev/null)
+  local wallpaper=$data/Orbiscape/Orbiscape.bmp
   # A picture left by an earlier run would pass for the rendered one.
   rm -f "$wallpaper"
   in_desktop "$program_files\\Orbiscape\\Orbiscape.exe" -MINIMIZE
   sleep 2
-  in_desktop "$program_files\\Leafkeeper\\LKServer.exe" "$program_files\\Leafkeeper\\Data\\ROVUZ10E.PLT"
+  # The plant grows in the user's plant folder, as the manager puts it there.
+  plants=$data/Leafkeeper/Data
+  mkdir -p "$plants"
+  cp -n "$("$wine_loader" winepath -u "$program_files\\Leafkeeper\\Data\\ROVUZ10E.PLT" 2>/dev/null)" "$plants/"
+  in_desktop "$program_files\\Leafkeeper\\LKServer.exe" "$local_app_data\\Tandemix\\Leafkeeper\\Data\\ROVUZ10E.PLT"
   for _ in $(seq "$1"); do
     [ -s "$wallpaper" ] && [ "$(identify -format %k "$wallpaper" 2>/dev/null || echo 0)" -gt 1000 ] && return 0
     sleep 1

@@ -44,6 +44,19 @@ public:
         setCommand(protocol);
         createdKeys_.push_back(protocol);
     }
+    // Opens URLs of a protocol the system already knows ("http") with the
+    // recorder, as the browser the user chose for web pages; the system's
+    // own handler comes back afterwards.
+    void replaceProtocolHandler(const std::string& protocol) {
+        const std::string key = protocol + "\\shell\\open\\command";
+        SavedDefault saved{key, false, {}};
+        char value[MAX_PATH * 2] = "";
+        LONG size = sizeof value;
+        saved.existed = RegQueryValueA(HKEY_CLASSES_ROOT, key.c_str(), value, &size) == ERROR_SUCCESS;
+        saved.value = value;
+        savedDefaults_.push_back(saved);
+        setCommand(protocol);
+    }
     // Opens files ".extension" with the recorder, as the default browser opens pages.
     void handleExtension(const std::string& extension) {
         const std::string progId = "RecordingBrowser" + extension;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "base/file_url.h"
 #include "testing/dialog_template.h"
+#include "testing/recording_browser.h"
+#include "testing/temp_folder.h"
 
 TEST(HelpArgument, AnchorsOnlyForBrowsersThatTakeThem) {
     const std::string shortPath = "C:\\PROGRA~1\\ORBISC~1.HTM";
@@ -76,4 +79,36 @@ TEST(EmboldenDialog, BoldsTheDefaultButtonAndGroupBoxesOnly) {
     DestroyWindow(dialog);
     DeleteObject(programSupport.boldDialogFont);
     programSupport.boldDialogFont = nullptr;
+}
+
+// Today's browsers drop the fragment of a page opened as a file: the topic
+// goes to the browser of web pages as the page's URL with its "#topic".
+TEST(OpenHelp, AtATopicTheWebBrowserGetsThePagesUrlWithTheTopic) {
+    testing_support::TempFolder folder;
+    folder.write("Orbiscape.htm", "<html><a name=\"DayView\"></a></html>");
+    testing_support::RecordingBrowser browser(URL_RECORDER_EXE);
+    browser.handleExtension(".htm");
+    browser.replaceProtocolHandler("http");
+    const ProgramSupport saved = programSupport;
+    programSupport.programDir = folder.dir();
+    programSupport.productName = "Orbiscape";
+    programSupport.helpStyle = HelpPathStyle::ShortPath;
+
+    openHelp("DayView");
+    ASSERT_TRUE(testing_support::waitUntil([&] { return browser.opened().size() >= 1; }, 20000));
+    EXPECT_EQ(browser.opened()[0], fileUrlOfPath(folder.file("Orbiscape.htm")) + "#DayView");
+
+    // Without a topic the page itself opens, as the shell's page handler takes it.
+    openHelp(nullptr);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return browser.opened().size() >= 2; }, 20000));
+    char shortPath[MAX_PATH] = "";
+    GetShortPathNameA(folder.file("Orbiscape.htm").c_str(), shortPath, MAX_PATH);
+    EXPECT_EQ(browser.opened()[1], shortPath);
+
+    // The plant server's quoted long path takes the same way for its topics.
+    programSupport.helpStyle = HelpPathStyle::QuotedLongPath;
+    openHelp("PlantCare");
+    ASSERT_TRUE(testing_support::waitUntil([&] { return browser.opened().size() >= 3; }, 20000));
+    EXPECT_EQ(browser.opened()[2], fileUrlOfPath(folder.file("Orbiscape.htm")) + "#PlantCare");
+    programSupport = saved;
 }

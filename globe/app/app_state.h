@@ -33,9 +33,11 @@ struct AppState {
                                                  defaultOutputSettings(OUTPUT_SCREENSAVER)};
     ViewSettings mapPreviewSettings = defaultMapPreviewSettings();
     ProgramOptions options;
-    std::string wallpaperImagePath;    // Windows folder + "Orbiscape.bmp"
-    std::string screenSaverImagePath;  // program folder + "OCScrsvr.bmp"
-    std::string screenSaverFilePath;   // Windows folder + "Orbiscape.scr", short form when it exists
+    std::string wallpaperImagePath;    // the user's data folder + "Orbiscape.bmp"
+    std::string screenSaverImagePath;  // the user's data folder + "OCScrsvr.bmp"
+    // "Orbiscape.scr" beside the program (an older installation's in the
+    // Windows folder), short form when it exists.
+    std::string screenSaverFilePath;
     std::int32_t outputWidth = 0;
     std::int32_t outputHeight = 0;
     std::int32_t startupError = 0;

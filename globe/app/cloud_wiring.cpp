@@ -66,6 +66,7 @@ void cloudRunFinished() {
 void connectCloudUpdate() {
     CloudUpdateHost host;
     host.programFolder = programSupport.programDir;
+    host.dataFolder = programSupport.dataDir;
     host.cloudsMode = cloudsMode;
     host.useIdle = useIdle;
     host.mapNames = mapListNames;

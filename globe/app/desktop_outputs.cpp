@@ -268,8 +268,9 @@ bool refreshWallpaperOutput(int* result) {
     return true;
 }
 
-void recordProgramFolder(const char* folder) {
+void recordProgramFolders(const char* programFolder, const char* dataFolder) {
     ScopedRegKey key;
-    if (registry::createKey(kSettingsKey, kProductName, key.receive()))
-        registry::writeString(key.get(), kProgramFolderValue, folder);
+    if (!registry::createKey(kSettingsKey, kProductName, key.receive())) return;
+    registry::writeString(key.get(), kProgramFolderValue, programFolder);
+    registry::writeString(key.get(), kDataFolderValue, dataFolder);
 }

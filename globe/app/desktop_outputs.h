@@ -49,6 +49,7 @@ void restoreUserOutputs();
 // *result is applyWallpaperMode's result, 0 when nothing was applied.
 bool refreshWallpaperOutput(int* result);
 
-// Publishes the program folder (REG_SZ "ProgramFolder" in the program key) for
-// the screen-saver module, which finds the picture and the program through it.
-void recordProgramFolder(const char* folder);
+// Publishes the program folder and the per-user data folder (REG_SZ
+// "ProgramFolder" and "DataFolder" in the program key) for the screen-saver
+// module, which finds the program and the picture through them.
+void recordProgramFolders(const char* programFolder, const char* dataFolder);

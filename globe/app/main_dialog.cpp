@@ -115,7 +115,7 @@ bool takeMap(HWND dialog, ViewSettings& record) {
     HWND list = GetDlgItem(dialog, IDC_MAP_LIST);
     const LRESULT index =
         SendMessageA(list, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(record.mapName));
-    if (readMapInfo(programSupport.programDir, record) != MAP_TYPE_COLOR) {
+    if (readMapInfo(programSupport.dataDir, record) != MAP_TYPE_COLOR) {
         record.mapName[0] = '\0';
         if (index != CB_ERR) SendMessageA(list, CB_DELETESTRING, index, 0);
         SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
@@ -255,7 +255,7 @@ BOOL initDialog(HWND dialog) {
     }
     createSelectors(dialog);
 
-    for (const std::string& name : listDayMaps(programSupport.programDir.c_str()))
+    for (const std::string& name : listDayMaps(programSupport.dataDir.c_str()))
         SendDlgItemMessageA(dialog, IDC_MAP_LIST, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
     SendDlgItemMessageA(dialog, IDC_ZOOM_SLIDER, TBM_SETRANGE, TRUE, MAKELPARAM(0, 1000));
     SendDlgItemMessageA(dialog, IDC_INTERVAL_SPIN, UDM_SETRANGE32, 1, 1000);
@@ -569,6 +569,10 @@ void onZoomSlider(HWND dialog) {
 
 INT_PTR CALLBACK mainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     if (answerInstanceQuery(kOrbiscapeInstance, dialog, message)) return TRUE;
+    if (message != 0 && message == taskbarCreatedMessage()) {
+        restoreTrayIconAfterShellRestart();
+        return TRUE;
+    }
     switch (message) {
         case WM_INITDIALOG:
             return initDialog(dialog);

@@ -45,7 +45,7 @@ std::int32_t checked(HWND dialog, int id) {
 void showLastDownload(HWND dialog) {
     char text[MAX_PATH] = "";
     char path[MAX_PATH] = "";
-    std::snprintf(path, sizeof path, "%s%s", programSupport.programDir.c_str(), kDownloadedCloudFile);
+    std::snprintf(path, sizeof path, "%s%s", programSupport.dataDir.c_str(), kDownloadedCloudFile);
     if (fileTimeText(path, text) != 0) std::snprintf(text, sizeof text, "n/a");
     SetDlgItemTextA(dialog, IDC_OPTIONS_LAST_DOWNLOAD, text);
 }

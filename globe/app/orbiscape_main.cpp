@@ -6,12 +6,16 @@
 #include <commctrl.h>
 
 #include "common/program_support.h"
+#include "common/registry.h"
+#include "common/user_folder.h"
+#include "common/win32_handles.h"
 #include "globe/app/app_state.h"
 #include "globe/app/cloud_wiring.h"
 #include "globe/app/command_line.h"
 #include "globe/app/desktop_outputs.h"
 #include "globe/app/main_dialog.h"
 #include "globe/app/map_progress_dialog.h"
+#include "globe/app/older_files.h"
 #include "globe/app/render_wiring.h"
 #include "globe/app/settings_store.h"
 #include "globe/app/start_image.h"
@@ -22,7 +26,9 @@
 #include "globe/engine/view_settings.h"
 #include "globe/render/map_preparation.h"
 #include "globe/render/render_jobs.h"
+#include "globe/screensaver/interface/saver_interface.h"
 #include "platform/clock.h"
+#include "platform/file.h"
 #include "resources/orbiscape_resource.h"
 
 namespace {
@@ -48,11 +54,34 @@ std::string windowsFolder() {
     return path;
 }
 
+// The folder an older version published before this start replaces it.
+std::string publishedProgramFolder() {
+    ScopedRegKey key;
+    char stored[MAX_PATH] = "";
+    if (!registry::openKeyForReading(kSettingsKey, key.receive()) ||
+        !registry::readString(key.get(), kProgramFolderValue, stored, sizeof stored))
+        return {};
+    std::string folder = stored;
+    if (!folder.empty() && folder.back() != '\\') folder += '\\';
+    return folder;
+}
+
+// What the program writes goes to the user's own folder: a standard user may
+// change neither the Windows folder nor an all-users program folder.
+void chooseDataFolder() {
+    programSupport.dataDir = userDataFolder(kProductName);
+    if (programSupport.dataDir.empty()) programSupport.dataDir = programSupport.programDir;
+    bringOverOlderFiles({publishedProgramFolder(), programSupport.programDir, windowsFolder()}, programSupport.dataDir);
+}
+
 void buildPaths() {
-    std::string windows = windowsFolder();
-    app.wallpaperImagePath = windows + "Orbiscape.bmp";
-    app.screenSaverImagePath = programSupport.programDir + "OCScrsvr.bmp";
-    app.screenSaverFilePath = windows + "Orbiscape.scr";
+    app.wallpaperImagePath = programSupport.dataDir + "Orbiscape.bmp";
+    app.screenSaverImagePath = programSupport.dataDir + "OCScrsvr.bmp";
+    // Installed beside the program; an older all-users installation put it
+    // into the Windows folder.
+    app.screenSaverFilePath = programSupport.programDir + "Orbiscape.scr";
+    if (!platform::fileExists(app.screenSaverFilePath.c_str()))
+        app.screenSaverFilePath = windowsFolder() + "Orbiscape.scr";
     char shortPath[MAX_PATH];
     DWORD length = GetShortPathNameA(app.screenSaverFilePath.c_str(), shortPath, MAX_PATH);
     if (length > 0 && length < MAX_PATH) app.screenSaverFilePath = shortPath;
@@ -79,6 +108,7 @@ void runMessageLoop() {
 // dialog; 0 or the code shown with string 13.
 int prepareMapFiles() {
     RenderContext context{programSupport.programDir, platform::currentTime(), app.options, nullptr};
+    context.dataFolder = programSupport.dataDir;
     return prepareMapsWithProgressDialog(context);
 }
 
@@ -115,6 +145,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
 
     // The city clocks take February's length of the year they start in.
     decideFebruaryLength(platform::currentTime());
+    chooseDataFolder();
     buildPaths();
 
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_TAB_CLASSES | ICC_BAR_CLASSES};
@@ -137,8 +168,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
 
     app.startupError = writeStartImageIfNeeded();
     if (app.startupError == 0) {
-        // The screen saver finds the picture through the published folder.
-        recordProgramFolder(programSupport.programDir.c_str());
+        // The screen saver finds the program and the picture through these.
+        recordProgramFolders(programSupport.programDir.c_str(), programSupport.dataDir.c_str());
         installDesktopOutputsAtStart();
         HWND dialog = createMainDialogWithRetries();
         if (!dialog) {

@@ -41,6 +41,7 @@ int loadPreviewImage(RenderJob job, const char* path) {
 void connectRenderJobs(const ProgressSink* progress) {
     RenderHost host;
     host.programFolder = programSupport.programDir;
+    host.dataFolder = programSupport.dataDir;
     host.wallpaperImagePath = app.wallpaperImagePath;
     host.screenSaverImagePath = app.screenSaverImagePath;
     host.outputWidth = app.outputWidth;

@@ -34,8 +34,8 @@ int loadSettings() {
     currentPage = OUTPUT_WALLPAPER;
     app.mapPreviewSettings = defaultMapPreviewSettings();
     // At every start, so that the built-in files are always there as shipped.
-    writeBuiltInPresets(programSupport.programDir);
-    writeBuiltInCameraPaths(programSupport.programDir);
+    writeBuiltInPresets(programSupport.dataDir);
+    writeBuiltInCameraPaths(programSupport.dataDir);
 
     ScopedRegKey key;
     if (!registry::openKeyForReading(kSettingsKey, key.receive())) return kErrorSettingsKey;

@@ -76,6 +76,19 @@ int updateTrayIcon(int value) {
     return result;
 }
 
+UINT taskbarCreatedMessage() {
+    static const UINT message = RegisterWindowMessageA("TaskbarCreated");
+    return message;
+}
+
+void restoreTrayIconAfterShellRestart() {
+    if (!app.options.trayIcon) return;
+    // The new shell has no icon: the last state no longer describes it.
+    resetTrayIconState();
+    updateTrayIcon(-1);
+    updateTrayIcon(latestTrayProgress());
+}
+
 void handleTrayNotify(HWND dialog, LPARAM mouseMessage) {
     switch (mouseMessage) {
         case WM_LBUTTONDOWN:

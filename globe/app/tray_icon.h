@@ -16,6 +16,12 @@ inline constexpr UINT kTrayIconId = 0x8003;
 // last icon and action does nothing. User-interface thread only.
 int updateTrayIcon(int value);
 
+// The shell announces a new taskbar (Explorer restarted, or started after the
+// program) with this registered message; the icons it knew are gone.
+UINT taskbarCreatedMessage();
+// Adds the icon again, showing the newest progress, when "TrayIcon" is set.
+void restoreTrayIconAfterShellRestart();
+
 // The tray's mouse messages (lParam of MSG_TRAY_NOTIFY): a left click shows
 // the dialog, a right click opens the tray menu.
 void handleTrayNotify(HWND dialog, LPARAM mouseMessage);

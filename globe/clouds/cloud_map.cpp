@@ -11,7 +11,8 @@ std::string cloudMapPath(const std::string& folder, int resolution) {
     return folder + "Clouds (" + std::to_string(resolution) + " km)." + kMapExtension;
 }
 
-bool makeCloudMapOfSize(const std::string& folder, int resolution, CloudMapSize size, std::int64_t now) {
+bool makeCloudMapOfSize(const std::string& folder, int resolution, CloudMapSize size, std::int64_t now,
+                        const std::string& builtInFolder) {
     if (resolution < 1) return false;
     std::string cloudMap = cloudMapPath(folder, resolution);
     MapFolderLock turn(folder);
@@ -21,7 +22,10 @@ bool makeCloudMapOfSize(const std::string& folder, int resolution, CloudMapSize 
     if (readMapTrailer(cloudMap.c_str(), &present) && present.width == size.width && present.height == size.height)
         return true;
     std::string source = folder + kCloudSourceFile;
-    if (!platform::fileExists(source.c_str())) platform::copyFile((folder + kBuiltInCloudFile).c_str(), source.c_str());
+    if (!platform::fileExists(source.c_str())) {
+        const std::string builtIn = (builtInFolder.empty() ? folder : builtInFolder) + kBuiltInCloudFile;
+        platform::copyFile(builtIn.c_str(), source.c_str());
+    }
     if (platform::fileExists(source.c_str()) && transformCloudImage(folder) == TRANSFORM_OK &&
         generateCloudMap(folder, resolution, size, now) == GENERATE_OK)
         return true;
@@ -29,7 +33,8 @@ bool makeCloudMapOfSize(const std::string& folder, int resolution, CloudMapSize 
     return false;
 }
 
-bool makeCloudMap(const std::string& folder, const char* dayMapName, std::int64_t now) {
+bool makeCloudMap(const std::string& folder, const char* dayMapName, std::int64_t now,
+                  const std::string& builtInFolder) {
     MapTrailer day;
     if (!isPlainMapName(dayMapName, std::strlen(dayMapName) + 1) ||
         !readMapTrailer(mapFilePath(folder, dayMapName).c_str(), &day))
@@ -39,5 +44,5 @@ bool makeCloudMap(const std::string& folder, const char* dayMapName, std::int64_
     // keeps a cloud map that is there, whatever its size.
     if (day.mapType != MAP_TYPE_COLOR && resolution >= 1 && isCompleteMapFile(cloudMapPath(folder, resolution).c_str()))
         return true;
-    return makeCloudMapOfSize(folder, resolution, CloudMapSize{day.width, day.height}, now);
+    return makeCloudMapOfSize(folder, resolution, CloudMapSize{day.width, day.height}, now, builtInFolder);
 }

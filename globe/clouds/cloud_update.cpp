@@ -146,9 +146,10 @@ bool cloudUpdateBusy() {
 int cloudUpdateWorker(const CloudUpdateRequest& request) {
     const std::int32_t mode = request.mode;
     const bool modeChanged = lastMode.exchange(mode) != mode;
-    const std::string datPath = host.programFolder + kCloudSourceFile;
+    const std::string& folder = host.dataFolder.empty() ? host.programFolder : host.dataFolder;
+    const std::string datPath = folder + kCloudSourceFile;
     const std::string sourcePath =
-        host.programFolder + (mode != CLOUDS_RANDOM ? kDownloadedCloudFile : kBuiltInCloudFile);
+        mode != CLOUDS_RANDOM ? folder + kDownloadedCloudFile : host.programFolder + kBuiltInCloudFile;
 
     const std::int32_t age = mode > 0 ? fileAgeMinutes(sourcePath.c_str()) : 0;
     const CloudUpdatePlan plan = planCloudUpdate(mode, request.trigger, modeChanged, age);
@@ -165,11 +166,10 @@ int cloudUpdateWorker(const CloudUpdateRequest& request) {
     // A missing source leaves the previous copy, and with it the maps, as they were.
     platform::copyFile(sourcePath.c_str(), datPath.c_str());
     if (!rebuild) return CLOUD_RUN_OK;
-    if (transformCloudImage(host.programFolder) != TRANSFORM_OK) return CLOUD_RUN_TRANSFORM_FAILED;
-    for (const CloudMapOfDayMap& map : cloudMapsFor(host.programFolder, request.mapNames)) {
+    if (transformCloudImage(folder) != TRANSFORM_OK) return CLOUD_RUN_TRANSFORM_FAILED;
+    for (const CloudMapOfDayMap& map : cloudMapsFor(folder, request.mapNames)) {
         const std::int64_t now = host.clock ? host.clock() : platform::currentTime();
-        if (generateCloudMap(host.programFolder, map.resolution, map.size, now) != GENERATE_OK)
-            return CLOUD_RUN_GENERATE_FAILED;
+        if (generateCloudMap(folder, map.resolution, map.size, now) != GENERATE_OK) return CLOUD_RUN_GENERATE_FAILED;
     }
     if (host.requestRenders) host.requestRenders();
     return CLOUD_RUN_OK;

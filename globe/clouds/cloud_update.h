@@ -84,7 +84,11 @@ std::string cloudImageUrl(const std::string& host);
 // worker never reads the program's state or windows itself; the last two on
 // the worker thread, where they may only set flags or post messages.
 struct CloudUpdateHost {
-    std::string programFolder;  // ends in a separator
+    // The built-in composite is read from the program folder; the download,
+    // the composite and the cloud maps live in the data folder (the program
+    // folder when empty). Both end in a separator.
+    std::string programFolder;
+    std::string dataFolder;
     std::int32_t (*cloudsMode)() = nullptr;
     bool (*useIdle)() = nullptr;
     // The map names of the main dialog's map list, in list order.

@@ -83,10 +83,9 @@ private:
 };
 
 // Puts a whole map written under its temporary name in place of `finalPath`
-// in one step. Where a render still reads the old map (Windows refuses to
-// replace a file open without delete sharing) the map is copied over it
-// instead: a copy cut short by a kill is caught by its trailer. The
-// temporary file is gone afterwards; false when neither worked.
+// in one step, waiting a while for a render that still holds the old map.
+// The temporary file is gone afterwards; false when it could not be put in
+// place (the old map stays).
 bool replaceMapFile(const std::string& temporaryPath, const std::string& finalPath);
 
 // Stores the size of the record's day map in `folder` into it and returns

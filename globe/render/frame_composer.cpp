@@ -693,7 +693,7 @@ int renderFrame(const RenderContext& context, const char* targetPath, const View
     int result = FRAME_OK;
     char dayName[sizeof record.mapName + 1] = {};
     std::memcpy(dayName, record.mapName, sizeof record.mapName);  // a stored name may lack its NUL
-    std::string dayPath = mapFilePath(context.programFolder, dayName);
+    std::string dayPath = mapFilePath(mapFolderOf(context), dayName);
     // Only a plain name of a map in the program folder is ever opened.
     if (!isPlainMapName(record.mapName, sizeof record.mapName) || record.mapWidth <= 0 || record.mapHeight <= 0 ||
         !dayMap.open(dayPath.c_str())) {

@@ -24,7 +24,7 @@ using EaseTable = std::array<double, 257>;
 void buildEaseTable(EaseTable& table);
 
 // Renders the record (completed by prepareRenderRecord) from the maps of the
-// context's program folder into `targetPath` through "<targetPath>.tmp",
+// context's map folder (mapFolderOf) into `targetPath` through "<targetPath>.tmp",
 // which replaces the target only when the frame is complete and was not
 // aborted. The context's threads compose the rows together, each reading
 // the abort flag after every pixel; the pixels are those of one thread. The

@@ -139,7 +139,8 @@ int completeRelatedMaps(const RenderContext& context, const char* name, const st
     int result = writePreview(mapPath, MapInformation{trailer.mapType, trailer.width, trailer.height});
     if (result != PREPARE_OK) return result;
     int resolution = mapResolutionOf(name);
-    if (resolution >= 1 && !makeCloudMap(context.programFolder, name, context.now)) return PREPARE_CLOUD_MAP;
+    if (resolution >= 1 && !makeCloudMap(mapFolderOf(context), name, context.now, context.programFolder))
+        return PREPARE_CLOUD_MAP;
     return PREPARE_OK;
 }
 
@@ -157,10 +158,9 @@ void runExtractionJob(void* argument) {
 // The map and its preview, without the cloud map; a map without its
 // preview is removed again.
 int unpackMapAndPreview(const RenderContext& context, const char* name) {
-    const std::string& folder = context.programFolder;
-    std::string mapPath = mapFilePath(folder, name);
+    std::string mapPath = mapFilePath(mapFolderOf(context), name);
     std::string temporary = temporaryMapPath(mapPath);
-    int result = makeMapAndPreview(folder, name, mapPath, temporary);
+    int result = makeMapAndPreview(context.programFolder, name, mapPath, temporary);
     platform::deleteFile(temporary.c_str());
     // The map was whole, but a map without its preview is not finished.
     if (result >= PREPARE_MAP_REOPEN && result <= PREPARE_PREVIEW_WRITE) platform::deleteFile(mapPath.c_str());
@@ -172,7 +172,7 @@ std::vector<std::string> packagesToUnpack(const RenderContext& context) {
     std::string pattern = std::string("*.") + kPackageExtension;
     for (const std::string& file : platform::listFolder(context.programFolder.c_str(), pattern.c_str())) {
         std::string name = file.substr(0, file.size() - 4);
-        if (!isCompleteMapFile(mapFilePath(context.programFolder, name.c_str()).c_str())) names.push_back(name);
+        if (!isCompleteMapFile(mapFilePath(mapFolderOf(context), name.c_str()).c_str())) names.push_back(name);
     }
     return names;
 }
@@ -186,7 +186,7 @@ void makeCloudMaps(void* argument) {
     auto* job = static_cast<CloudMapJob*>(argument);
     // A failure here is met again, and reported, by the pass that follows.
     for (const auto& [resolution, size] : job->maps)
-        makeCloudMapOfSize(job->context.programFolder, resolution, size, job->context.now);
+        makeCloudMapOfSize(mapFolderOf(job->context), resolution, size, job->context.now, job->context.programFolder);
 }
 
 // The size of the map a package makes, from its information chunk.
@@ -205,23 +205,24 @@ bool packageMapSize(const std::string& folder, const char* name, CloudMapSize* s
 }  // namespace
 
 int extractPackage(const RenderContext& context, const char* name) {
-    MapFolderLock turn(context.programFolder);
+    MapFolderLock turn(mapFolderOf(context));
     // Another process may have made the map while this one waited its turn.
-    std::string mapPath = mapFilePath(context.programFolder, name);
+    std::string mapPath = mapFilePath(mapFolderOf(context), name);
     if (isCompleteMapFile(mapPath.c_str())) return completeRelatedMaps(context, name, mapPath);
     int result = unpackMapAndPreview(context, name);
     if (result == PREPARE_OK) {
         int resolution = mapResolutionOf(name);
-        result = makeCloudMap(context.programFolder, name, context.now) ? PREPARE_OK : PREPARE_CLOUD_MAP;
+        result = makeCloudMap(mapFolderOf(context), name, context.now, context.programFolder) ? PREPARE_OK
+                                                                                              : PREPARE_CLOUD_MAP;
         // Without a resolution the map cannot be told apart from the others:
         // it goes, so that the next start tries again.
-        if (resolution < 1) platform::deleteFile(mapFilePath(context.programFolder, name).c_str());
+        if (resolution < 1) platform::deleteFile(mapFilePath(mapFolderOf(context), name).c_str());
     }
     return result;
 }
 
 int prepareMapsOnTwoThreads(const RenderContext& context) {
-    MapFolderLock turn(context.programFolder);
+    MapFolderLock turn(mapFolderOf(context));
     std::vector<std::string> names = packagesToUnpack(context);
     // The cloud maps need nothing but the cloud composite: they are made
     // meanwhile, one after the other in the order a single pass makes them,
@@ -260,7 +261,7 @@ bool packagesNeedUnpacking(const RenderContext& context) {
     std::string pattern = std::string("*.") + kPackageExtension;
     for (const std::string& file : platform::listFolder(context.programFolder.c_str(), pattern.c_str())) {
         std::string name = file.substr(0, file.size() - 4);
-        if (!isCompleteMapFile(mapFilePath(context.programFolder, name.c_str()).c_str())) return true;
+        if (!isCompleteMapFile(mapFilePath(mapFolderOf(context), name.c_str()).c_str())) return true;
     }
     return false;
 }
@@ -268,11 +269,11 @@ bool packagesNeedUnpacking(const RenderContext& context) {
 int prepareMaps(const RenderContext& context, ExtractionRunner runner, void* runnerData) {
     // Taken here as well as by each extraction, so that what this pass finds
     // complete stays so until it is done.
-    MapFolderLock turn(context.programFolder);
+    MapFolderLock turn(mapFolderOf(context));
     std::string pattern = std::string("*.") + kPackageExtension;
     for (const std::string& file : platform::listFolder(context.programFolder.c_str(), pattern.c_str())) {
         std::string name = file.substr(0, file.size() - 4);
-        std::string mapPath = mapFilePath(context.programFolder, name.c_str());
+        std::string mapPath = mapFilePath(mapFolderOf(context), name.c_str());
         // A map file cut short or damaged counts as missing and is made again.
         int result = isCompleteMapFile(mapPath.c_str()) ? completeRelatedMaps(context, name.c_str(), mapPath)
                                                         : runner(context, name.c_str(), runnerData);

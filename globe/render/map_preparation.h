@@ -1,7 +1,8 @@
 #pragma once
 // Start-up preparation: every map package in the program folder without its
 // map file is unpacked into the map file, its 300 x 150 preview and, for a
-// new resolution, the cloud map of that resolution.
+// new resolution, the cloud map of that resolution, all made in the
+// context's map folder (mapFolderOf: the data folder when there is one).
 
 #include "globe/render/render_context.h"
 

@@ -11,7 +11,8 @@
 #include "platform/thread.h"
 
 struct RenderContext {
-    // The maps, the city tables and the cloud files; ends in a path separator.
+    // What the program ships and never changes: the map packages, the city
+    // tables and the built-in cloud composite; ends in a path separator.
     std::string programFolder;
     // The clock reading the render is made at, seconds since 1970 (UTC): the
     // render time is taken from it (prepareRenderRecord), the random cloud
@@ -28,7 +29,15 @@ struct RenderContext {
     // idle-priority render stays idle on every core.
     int threads = 1;
     platform::ThreadPriority priority = platform::ThreadPriority::Normal;
+    // What the program makes and reads back: the unpacked maps and their
+    // previews, the cloud files and maps. Empty: the program folder, as for
+    // the native command, whose folder is its own.
+    std::string dataFolder = {};
 };
+
+inline const std::string& mapFolderOf(const RenderContext& context) {
+    return context.dataFolder.empty() ? context.programFolder : context.dataFolder;
+}
 
 // The moment the city labels show: the clock reading moved by "TimeBias".
 inline std::int64_t cityClock(const RenderContext& context) {

@@ -28,6 +28,10 @@ RenderHost host;
 
 platform::Thread jobThreads[JOB_COUNT];
 
+const std::string& mapFolder() {
+    return host.dataFolder.empty() ? host.programFolder : host.dataFolder;
+}
+
 // Working records and options. A job's copies are taken on the user-interface
 // thread when it is started, so that this thread, which owns the host's
 // records, is the only one that reads them; a job's copies belong to it until
@@ -94,13 +98,14 @@ void usePreviewMap(ViewSettings& record, const char* pageMapName) {
 int renderInto(RenderJob job, ViewSettings& record, const std::string& target, const OutputLayout& layout = {}) {
     RenderContext context{host.programFolder, host.clock ? host.clock() : platform::currentTime(), jobOptions[job],
                           host.progress};
+    context.dataFolder = host.dataFolder;
     // Every processor helps, at the job's own priority: an output render
     // under "UseIdle" stays idle on every core.
     context.threads = platform::processorCount();
     bool outputJob = job == JOB_WALLPAPER || job == JOB_SCREENSAVER;
     context.priority =
         outputJob && jobOptions[job].useIdle ? platform::ThreadPriority::Idle : platform::ThreadPriority::Normal;
-    if (!prepareRenderRecord(record, context.programFolder, context.now, context.options, layout)) return RENDER_NO_MAP;
+    if (!prepareRenderRecord(record, mapFolderOf(context), context.now, context.options, layout)) return RENDER_NO_MAP;
     return renderFrame(context, target.c_str(), record, &renderAbort[job], host.outputWidth, host.outputHeight);
 }
 
@@ -120,7 +125,7 @@ void screenPreviewThread(void*) {
     // The full map's width as the page's record last saw it; read it when the
     // main dialog has not yet.
     ViewSettings full = record;
-    if (full.mapWidth <= 0) readMapInfo(host.programFolder, full);
+    if (full.mapWidth <= 0) readMapInfo(mapFolder(), full);
     usePreviewMap(record, full.mapName);
     if (full.mapWidth > 0) {
         // The zoom that shows on the preview map and picture what the output
@@ -199,7 +204,7 @@ std::string previewImagePath(RenderJob job) {
     const char* name = job == JOB_SCREEN_PREVIEW ? "OCScrPrv.bmp"
                        : job == JOB_MAP_PREVIEW  ? "OCMapPrv.bmp"
                                                  : "OCCamImg.bmp";
-    return host.programFolder + name;
+    return mapFolder() + name;
 }
 
 void fitToMapAspect(ViewSettings& record) {

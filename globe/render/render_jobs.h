@@ -37,8 +37,11 @@ extern std::atomic<std::int32_t> wallpaperReady;
 // What the program around the jobs provides. Handed over once at start-up,
 // before the first job, and not changed while jobs run.
 struct RenderHost {
-    // The maps are read and the previews written here; ends in a separator.
+    // What the program ships (map packages, city tables); ends in a separator.
     std::string programFolder;
+    // The maps are read and the previews written here; the program folder
+    // when empty. Ends in a separator.
+    std::string dataFolder;
     std::string wallpaperImagePath;
     std::string screenSaverImagePath;
     std::int32_t outputWidth = 1024;  // size of the wallpaper and screen-saver images
@@ -104,5 +107,5 @@ void fitToMapAspect(ViewSettings& record);
 void randomScreenArea(ViewSettings& record);
 
 // Where the previews write: "OCScrPrv.bmp", "OCMapPrv.bmp", "OCCamImg.bmp" in
-// the host's program folder.
+// the host's data folder.
 std::string previewImagePath(RenderJob job);

@@ -42,7 +42,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
 
     SaverWindowSetup setup;
     setup.mode = request.mode;
-    if (!folder.empty()) setup.picturePath = folder + kScreenSaverImageName;
+    // The picture lies in the user's data folder; an older program kept it
+    // in its own folder.
+    std::string pictureFolder = registeredDataFolder();
+    if (pictureFolder.empty()) pictureFolder = folder;
+    if (!pictureFolder.empty()) setup.picturePath = pictureFolder + kScreenSaverImageName;
     if (request.mode == SaverMode::Preview) {
         setup.previewParent = windowFromStoredHandle(request.window);
         if (!IsWindow(setup.previewParent)) return 0;

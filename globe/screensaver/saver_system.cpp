@@ -9,12 +9,22 @@ namespace {
 constexpr char kShowingGuard[] = "OrbiscapeScreenSaverShowing";
 }  // namespace
 
-std::string registeredProgramFolder() {
+namespace {
+std::string registeredFolder(const char* value) {
     ScopedRegKey key;
     if (!registry::openKeyForReading(kSaverProgramKey, key.receive())) return {};
     char stored[MAX_PATH] = "";
-    if (!registry::readString(key.get(), kProgramFolderValue, stored, sizeof stored)) return {};
+    if (!registry::readString(key.get(), value, stored, sizeof stored)) return {};
     return usableProgramFolder(stored);
+}
+}  // namespace
+
+std::string registeredProgramFolder() {
+    return registeredFolder(kProgramFolderValue);
+}
+
+std::string registeredDataFolder() {
+    return registeredFolder(kDataFolderValue);
 }
 
 bool startGlobeProgram(const std::string& folder, const char* option, WORD showCommand) {

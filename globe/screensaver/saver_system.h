@@ -12,6 +12,9 @@
 // The folder the program published ("ProgramFolder"), checked; empty when
 // the program is not installed or the value is no usable folder.
 std::string registeredProgramFolder();
+// The per-user folder the program writes its pictures into ("DataFolder"),
+// checked; empty when an older program published none.
+std::string registeredDataFolder();
 
 // Starts Orbiscape.exe from the folder with one option word. False when it
 // cannot be started (then the program counts as not installed).

@@ -211,7 +211,7 @@ bool onCommand(HWND dialog, WORD id, WORD code) {
         case IDC_PATH_PRESETS:
             if (code == LBN_DBLCLK) {
                 const std::string name = selectedListText(GetDlgItem(dialog, IDC_PATH_PRESETS));
-                if (!name.empty()) loadCameraPath(programSupport.programDir, name, session->working);
+                if (!name.empty()) loadCameraPath(programSupport.dataDir, name, session->working);
                 refill(dialog, *session);
             }
             return true;

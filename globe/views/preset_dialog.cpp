@@ -32,7 +32,7 @@ void refill(HWND dialog) {
 void tryOn(HWND dialog, PresetSession& session) {
     const std::string name = selectedListText(GetDlgItem(dialog, IDC_PRESET_LIST));
     if (name.empty()) return;
-    if (loadPreset(programSupport.programDir, name, *session.page) == PRESET_WRONG_VERSION)
+    if (loadPreset(programSupport.dataDir, name, *session.page) == PRESET_WRONG_VERSION)
         showMessage(IDS_PRESET_VERSION, MB_ICONEXCLAMATION);
     SendMessageA(session.owner, MSG_SETTINGS_TO_CONTROLS, 0, 0);
 }

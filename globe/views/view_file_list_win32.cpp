@@ -16,7 +16,7 @@ constexpr int kPathBuffer = 260;
 
 int deleteViewFile(const char* name, const char* extension) {
     if (showMessage(IDS_CONFIRM_DELETE, MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return 0;
-    const std::string path = viewFilePath(programSupport.programDir, name, extension);
+    const std::string path = viewFilePath(programSupport.dataDir, name, extension);
     if (!path.empty()) platform::deleteFile(path.c_str());
     return 0;
 }
@@ -24,7 +24,7 @@ int deleteViewFile(const char* name, const char* extension) {
 }  // namespace
 
 int listFiles(HWND listBox, const char* extension) {
-    const auto names = listViewFiles(programSupport.programDir, extension);
+    const auto names = listViewFiles(programSupport.dataDir, extension);
     if (listBox)
         for (const std::string& name : names)
             SendMessageA(listBox, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
@@ -47,7 +47,7 @@ bool chooseSavePath(HWND owner, const char* filter, const char* extension, std::
     dialog.lpstrFilter = filter;
     dialog.lpstrFile = file;
     dialog.nMaxFile = sizeof file;
-    dialog.lpstrInitialDir = programSupport.programDir.c_str();
+    dialog.lpstrInitialDir = programSupport.dataDir.c_str();
     dialog.lpstrDefExt = extension;
     dialog.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST | OFN_NOREADONLYRETURN |
                    OFN_EXPLORER | OFN_ENABLESIZING;

@@ -1,7 +1,9 @@
-// The installers as a user's administrator runs them: a silent install puts
-// the product where Windows expects it, the program runs from there, and a
-// silent uninstall, with the program still running, leaves the registry and
-// the folders exactly as they were before.
+// The installers as a user's administrator runs them for all users, and as a
+// standard user runs them for himself: a silent install puts the product
+// where Windows expects it, the program runs from there, and a silent
+// uninstall, with the program still running, leaves the registry and the
+// folders exactly as they were before, but for what the user made, which
+// stays unless he asks for it to go.
 
 #include <windows.h>
 
@@ -93,6 +95,13 @@ void removeTracesOfEarlierRuns(const Product& product) {
     std::string windows = specialFolder(CSIDL_WINDOWS);
     DeleteFileA((windows + "\\Orbiscape.bmp").c_str());
     DeleteFileA((windows + "\\Orbiscape.bmp.tmp").c_str());
+    const std::string userFolder = specialFolder(CSIDL_LOCAL_APPDATA) + "\\Tandemix\\" + product.name;
+    for (const char* pattern : {"\\Data\\*", "\\*"})
+        for (const std::string& file : installer_testing::filesMatching(userFolder + pattern))
+            DeleteFileA(file.c_str());
+    RemoveDirectoryA((userFolder + "\\Data").c_str());
+    RemoveDirectoryA(userFolder.c_str());
+    RemoveDirectoryA((specialFolder(CSIDL_LOCAL_APPDATA) + "\\Tandemix").c_str());
     // A wallpaper or screen saver still naming the product's files is what a
     // program ended by force leaves; the uninstall hands back the user's own.
     std::string screenSaver = installer_testing::desktopScreenSaver();
@@ -100,7 +109,7 @@ void removeTracesOfEarlierRuns(const Product& product) {
         lstrcmpiA(screenSaver.substr(screenSaver.find_last_of('\\') + 1, 4).c_str(), "ORBI") == 0)
         WritePrivateProfileStringA("boot", "SCRNSAVE.EXE", "", "SYSTEM.INI");
     std::string wallpaper = installer_testing::desktopWallpaper();
-    if (wallpaper == "Leafkeeper" || lstrcmpiA(wallpaper.c_str(), (windows + "\\Orbiscape.bmp").c_str()) == 0) {
+    if (wallpaper == "Leafkeeper" || lstrcmpiA(wallpaper.c_str(), (userFolder + "\\Orbiscape.bmp").c_str()) == 0) {
         HKEY key = nullptr;
         if (RegOpenKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
             RegSetValueExA(key, "Wallpaper", 0, REG_SZ, reinterpret_cast<const BYTE*>(""), 1);
@@ -111,8 +120,20 @@ void removeTracesOfEarlierRuns(const Product& product) {
 
 class InstallerRoundTrip : public ::testing::Test {
 protected:
+    // "/AllUsers" (an administrator's choice) or "/CurrentUser" (the default).
+    const char* mode_ = "/AllUsers";
+    bool forAllUsers() const { return std::string(mode_) == "/AllUsers"; }
+    HKEY entryRoot() const { return forAllUsers() ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER; }
     std::string installFolder(const Product& product) const {
-        return specialFolder(CSIDL_PROGRAM_FILES) + "\\" + product.name;
+        return (forAllUsers() ? specialFolder(CSIDL_PROGRAM_FILES)
+                              : specialFolder(CSIDL_LOCAL_APPDATA) + "\\Programs") +
+               "\\" + product.name;
+    }
+    std::string menuFolder(const Product& product) const {
+        return specialFolder(forAllUsers() ? CSIDL_COMMON_PROGRAMS : CSIDL_PROGRAMS) + "\\" + product.name;
+    }
+    std::string userFolder(const Product& product) const {
+        return specialFolder(CSIDL_LOCAL_APPDATA) + "\\Tandemix\\" + product.name;
     }
     std::string uninstallKey(const Product& product) const {
         return std::string("Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\") + product.name;
@@ -125,17 +146,18 @@ protected:
         removeTracesOfEarlierRuns(product);
         before_ = takeSnapshot();
         installed_ = &product;
-        ASSERT_EQ(runToEnd(product.installer, "/S", kInstallerMs), 0) << "the silent install failed";
+        ASSERT_EQ(runToEnd(product.installer, std::string("/S ") + mode_, kInstallerMs), 0)
+            << "the silent install failed";
     }
 
     // The uninstaller copies itself into the temporary folder, starts that
     // copy and ends at once; the copy's last step removes the uninstall entry.
-    void uninstall(const Product& product) {
+    void uninstall(const Product& product, const char* options = "/S /RemoveUserFiles") {
         std::string uninstaller = installFolder(product) + "\\Uninstall.exe";
         ASSERT_TRUE(exists(uninstaller));
-        ASSERT_EQ(runToEnd(uninstaller, "/S", kInstallerMs), 0);
+        ASSERT_EQ(runToEnd(uninstaller, options, kInstallerMs), 0);
         std::string entry = uninstallKey(product);
-        ASSERT_TRUE(waitUntil([&] { return !keyExists(HKEY_LOCAL_MACHINE, entry.c_str()); }, kUninstallMs))
+        ASSERT_TRUE(waitUntil([&] { return !keyExists(entryRoot(), entry.c_str()); }, kUninstallMs))
             << "the uninstall did not finish";
         installed_ = nullptr;
     }
@@ -158,9 +180,9 @@ protected:
         if (!installed_) return;
         std::string uninstaller = installFolder(*installed_) + "\\Uninstall.exe";
         if (exists(uninstaller)) {
-            runToEnd(uninstaller, "/S", kInstallerMs);
+            runToEnd(uninstaller, "/S /RemoveUserFiles", kInstallerMs);
             std::string entry = uninstallKey(*installed_);
-            waitUntil([&] { return !keyExists(HKEY_LOCAL_MACHINE, entry.c_str()); }, kUninstallMs);
+            waitUntil([&] { return !keyExists(entryRoot(), entry.c_str()); }, kUninstallMs);
         }
     }
 
@@ -189,13 +211,14 @@ protected:
         EXPECT_TRUE(waitUntil([&] { return valueExists(HKEY_CURRENT_USER, kOrbiscape.settingsKey, "Running"); },
                               kProgramStartMs))
             << "the installed program did not come up";
-        std::string wallpaper = windows_ + "\\Orbiscape.bmp";
+        std::string wallpaper = userFolder(kOrbiscape) + "\\Orbiscape.bmp";
         EXPECT_TRUE(
             waitUntil([&] { return lstrcmpiA(installer_testing::desktopWallpaper().c_str(), wallpaper.c_str()) == 0; },
                       kWallpaperMs))
             << "the installed program did not install its wallpaper " << wallpaper << "; the wallpaper is "
             << installer_testing::desktopWallpaper();
-        EXPECT_TRUE(exists(folder_ + "\\Photographic (10 km).map"));
+        EXPECT_TRUE(exists(userFolder(kOrbiscape) + "\\Photographic (10 km).map"));
+        EXPECT_FALSE(exists(folder_ + "\\Photographic (10 km).map")) << "nothing is written beside the program";
         return program;
     }
 
@@ -209,15 +232,16 @@ protected:
 
 TEST_F(OrbiscapeInstaller, PutsTheProgramTheScreenSaverAndTheShortcutsInPlace) {
     if (HasFatalFailure()) return;
-    std::string menu = specialFolder(CSIDL_COMMON_PROGRAMS) + "\\Orbiscape";
+    std::string menu = menuFolder(kOrbiscape);
     for (const std::string& path :
          {folder_ + "\\Orbiscape.exe", folder_ + "\\Orbiscape.htm", folder_ + "\\Cities.dat", folder_ + "\\Clouds.int",
           folder_ + "\\Photographic (10 km).ocd", folder_ + "\\Help\\globe.jpg", folder_ + "\\Uninstall.exe",
-          windows_ + "\\Orbiscape.scr", menu + "\\Orbiscape.lnk", menu + "\\Orbiscape Help.lnk",
+          folder_ + "\\Orbiscape.scr", menu + "\\Orbiscape.lnk", menu + "\\Orbiscape Help.lnk",
           menu + "\\Uninstall Orbiscape.lnk"})
         EXPECT_TRUE(exists(path)) << path;
     std::string entry = uninstallKey(kOrbiscape);
     EXPECT_EQ(stringValue(HKEY_LOCAL_MACHINE, entry.c_str(), "UninstallString"), "\"" + folder_ + "\\Uninstall.exe\"");
+    EXPECT_FALSE(exists(windows_ + "\\Orbiscape.scr")) << "the screen saver lies beside the program";
 
     uninstall(kOrbiscape);
     expectStateAsBefore();
@@ -245,6 +269,43 @@ TEST_F(OrbiscapeInstaller, UninstallHandsBackTheDesktopOfAProgramThatDidNotEndIn
     expectStateAsBefore();
 }
 
+// A standard user's own installation: no administrator, his own program
+// folder, uninstall entry and shortcuts; the uninstall takes what the program
+// makes by itself and leaves what the user saved, unless he asks.
+class PerUserOrbiscapeInstaller : public OrbiscapeInstaller {
+protected:
+    void SetUp() override {
+        mode_ = "/CurrentUser";
+        OrbiscapeInstaller::SetUp();
+    }
+};
+
+TEST_F(PerUserOrbiscapeInstaller, InstallsForTheUserAloneAndKeepsHisPresetsUnlessAsked) {
+    if (HasFatalFailure()) return;
+    const std::string entry = uninstallKey(kOrbiscape);
+    EXPECT_EQ(stringValue(HKEY_CURRENT_USER, entry.c_str(), "InstallLocation"), folder_);
+    EXPECT_FALSE(keyExists(HKEY_LOCAL_MACHINE, entry.c_str())) << "no entry for all users";
+    EXPECT_EQ(folder_, specialFolder(CSIDL_LOCAL_APPDATA) + "\\Programs\\Orbiscape");
+    for (const std::string& path :
+         {folder_ + "\\Orbiscape.exe", folder_ + "\\Orbiscape.scr", menuFolder(kOrbiscape) + "\\Orbiscape.lnk"})
+        EXPECT_TRUE(exists(path)) << path;
+    auto program = startInstalledProgram();
+    if (HasFailure()) return;
+    const std::string mine = userFolder(kOrbiscape) + "\\Mine.ocp";
+    ASSERT_TRUE(CopyFileA((userFolder(kOrbiscape) + "\\Map Only.ocp").c_str(), mine.c_str(), FALSE));
+
+    uninstall(kOrbiscape, "/S");
+    EXPECT_TRUE(program->waitForExit(10000)) << "the uninstall left the program running";
+    EXPECT_TRUE(exists(mine)) << "what the user saved stays";
+    EXPECT_FALSE(exists(userFolder(kOrbiscape) + "\\Photographic (10 km).map")) << "what the program made goes";
+    EXPECT_FALSE(exists(userFolder(kOrbiscape) + "\\Map Only.ocp"));
+    DeleteFileA(mine.c_str());
+    RemoveDirectoryA(userFolder(kOrbiscape).c_str());
+    RemoveDirectoryA((specialFolder(CSIDL_LOCAL_APPDATA) + "\\Tandemix").c_str());
+    expectDesktopAsBefore();
+    expectStateAsBefore();
+}
+
 const Product kLeafkeeper{"Leafkeeper", windowsPathOf(LEAFKEEPER_SETUP_EXE), "Software\\Tandemix\\Leafkeeper"};
 
 class LeafkeeperInstaller : public InstallerRoundTrip {
@@ -260,7 +321,7 @@ protected:
 
 TEST_F(LeafkeeperInstaller, PutsThePlantsInPlaceWithTheSetupPathAndLeavesNoTrace) {
     if (HasFatalFailure()) return;
-    std::string menu = specialFolder(CSIDL_COMMON_PROGRAMS) + "\\Leafkeeper";
+    std::string menu = menuFolder(kLeafkeeper);
     for (const std::string& path :
          {folder_ + "\\Leafkeeper.exe", folder_ + "\\Leafkeeper.htm", folder_ + "\\Help\\plants.jpg",
           folder_ + "\\LKServer.exe", folder_ + "\\Scenehook.dll", folder_ + "\\Data\\ROVUZ10E.PLT",

@@ -72,6 +72,20 @@ inline void listFolder(const std::string& folder, bool recursive, std::vector<st
     for (const std::string& subfolder : subfolders) listFolder(subfolder, true, lines);
 }
 
+// The files (not folders) a pattern such as "C:\\Folder\\*" matches, with their folder.
+inline std::vector<std::string> filesMatching(const std::string& pattern) {
+    std::vector<std::string> files;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return files;
+    const std::string folder = pattern.substr(0, pattern.find_last_of('\\') + 1);
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) files.push_back(folder + found.cFileName);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return files;
+}
+
 // Read from the registry: Wine answers SPI_GETDESKWALLPAPER from what this
 // process saw first, not from what other programs set since.
 inline std::string desktopWallpaper() {
@@ -99,6 +113,9 @@ inline std::vector<std::string> takeSnapshot() {
     listFolder(specialFolder(CSIDL_STARTUP), true, lines);
     listFolder(specialFolder(CSIDL_PROGRAMS), true, lines);
     listFolder(specialFolder(CSIDL_COMMON_PROGRAMS), true, lines);
+    // A per-user installation and what the programs write for the user.
+    listFolder(specialFolder(CSIDL_LOCAL_APPDATA) + "\\Programs", true, lines);
+    listFolder(specialFolder(CSIDL_LOCAL_APPDATA) + "\\Tandemix", true, lines);
     lines.push_back("wallpaper " + desktopWallpaper());
     lines.push_back("screen saver " + desktopScreenSaver());
     std::sort(lines.begin(), lines.end());

@@ -10,6 +10,7 @@
 #include "plant/manager/desktop_checks.h"
 #include "plant/manager/main_dialog.h"
 #include "plant/manager/manager_state.h"
+#include "plant/manager/plant_folder.h"
 #include "plant/manager/plant_list.h"
 #include "plant/manager/plant_servers.h"
 #include "resources/leafkeeper_resource.h"
@@ -55,6 +56,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     InitCommonControlsEx(&controls);
     manager.programDir = programFolder();
     programSupport.programDir = manager.programDir;
+    manager.plantFolder = userPlantFolder(manager.programDir);
+    bringOverPlants(manager.programDir, manager.plantFolder, manager.keyPath.c_str());
     manager.plantImages = ImageList_Create(16, 16, ILC_COLOR8, 0, 1);
     programSupport.boldDialogFont = createBoldDialogFont();
     manager.link = std::make_unique<HyperlinkControl>(instance);

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "base/file_url.h"
 #include "common/program_support.h"
 #include "common/single_instance.h"
 #include "plant/manager/desktop_checks.h"

@@ -24,7 +24,8 @@ static_assert(offsetof(PlantEntry, plantName) == 260);
 
 struct ManagerState {
     HINSTANCE instance = nullptr;
-    std::string programDir;  // ends in a backslash
+    std::string programDir;   // ends in a backslash; the manager, the servers and the shipped plants
+    std::string plantFolder;  // the user's plants; ends in a backslash
     std::string keyPath = kManagerKeyPath;
     HWND mainDialog = nullptr;
     ManagerSettings settings;
@@ -40,7 +41,7 @@ inline InstanceGuard managerInstanceGuard() {
     return InstanceGuard{manager.keyPath.c_str(), kManagerProductName, kManagerIdentity, true, false};
 }
 
-// "<program folder>Data\<file name>".
+// "<plant folder><file name>", the path the plant's server is started with.
 inline std::string plantPathOf(const char* fileName) {
-    return manager.programDir + "Data\\" + fileName;
+    return manager.plantFolder + fileName;
 }

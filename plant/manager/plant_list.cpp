@@ -59,7 +59,7 @@ int readPlantName(const char* fileName, std::uint8_t (&bytes)[kPlantPreviewBytes
 
 void scanPlants() {
     manager.plantList.clear();
-    const std::string pattern = manager.programDir + "Data\\*.plt";
+    const std::string pattern = manager.plantFolder + "*.plt";
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA(pattern.c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return;

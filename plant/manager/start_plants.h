@@ -38,6 +38,3 @@ struct StartPlantChoice {
     bool leftOut = false;
 };
 StartPlantChoice chooseStartPlants(const std::vector<std::string>& tickedFileNames);
-
-// "file:///" URL of a Windows path, for the browser.
-std::string fileUrlOfPath(const std::string& windowsPath);

@@ -91,22 +91,22 @@ TEST_F(CloudUpdateProcess, AStaleCompositeIsFetchedTheMapsRebuiltAndTheWallpaper
     answer.pauseMs = 50;
     ASSERT_TRUE(server.start(0, answer)) << server.error();
     // A fresh composite: the start's own run has nothing to fetch.
-    folder.write("Clouds.net", "the composite of an hour ago");
-    setWriteTimeMinutesAgo(folder.file("Clouds.net"), 60);
+    data.write("Clouds.net", "the composite of an hour ago");
+    setWriteTimeMinutesAgo(data.file("Clouds.net"), 60);
     storeSettings(1, "127.0.0.1:" + std::to_string(server.port()));
     start();
 
-    const std::string image = windowsFile("Orbiscape.bmp");
+    const std::string image = data.file("Orbiscape.bmp");
     std::uint64_t first = writeTime(image);
     ASSERT_TRUE(waitUntil([&] { return tick(1), writeTime(image) != first; }, 30000)) << "the start's own render";
     Sleep(500);
     tick(3);
     first = writeTime(image);
-    EXPECT_EQ(folder.read("Clouds.net"), "the composite of an hour ago");
-    EXPECT_FALSE(platform::fileExists(folder.file("Clouds (1080 km).map").c_str()));
+    EXPECT_EQ(data.read("Clouds.net"), "the composite of an hour ago");
+    EXPECT_FALSE(platform::fileExists(data.file("Clouds (1080 km).map").c_str()));
 
     // Six hours and more later, the next five-minute step fetches it.
-    setWriteTimeMinutesAgo(folder.file("Clouds.net"), 361);
+    setWriteTimeMinutesAgo(data.file("Clouds.net"), 361);
     tick(kCloudUpdateTicks - ticks % kCloudUpdateTicks);
     const std::vector<std::string> cloudMaps = {"Clouds (1080 km).map", "Clouds (2160 km).map", "Clouds (0 km).map",
                                                 "Clouds (144 km).map"};
@@ -117,7 +117,7 @@ TEST_F(CloudUpdateProcess, AStaleCompositeIsFetchedTheMapsRebuiltAndTheWallpaper
             if (writeTime(image) == first) return false;
             mapsBeforeImage = true;
             for (const std::string& name : cloudMaps)
-                mapsBeforeImage = mapsBeforeImage && platform::fileExists(folder.file(name).c_str());
+                mapsBeforeImage = mapsBeforeImage && platform::fileExists(data.file(name).c_str());
             return true;
         },
         60000))
@@ -126,8 +126,8 @@ TEST_F(CloudUpdateProcess, AStaleCompositeIsFetchedTheMapsRebuiltAndTheWallpaper
     EXPECT_TRUE(mapsBeforeImage) << "the wallpaper was rendered before every cloud map was there";
     server.join();
     EXPECT_EQ(server.request(), "GET /data/comp/latest_cmoll.gif HTTP/1.0\r\n\r\n");
-    EXPECT_EQ(folder.read("Clouds.net"), composite);
-    EXPECT_EQ(folder.read("Clouds.dat"), composite);
+    EXPECT_EQ(data.read("Clouds.net"), composite);
+    EXPECT_EQ(data.read("Clouds.dat"), composite);
 
     // The main dialog's "Options..." button: its dialog shows the download.
     PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_OPTIONS_BUTTON, BN_CLICKED),

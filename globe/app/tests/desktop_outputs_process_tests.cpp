@@ -65,8 +65,8 @@ protected:
         // The default records' map and its preview map, so that the dialog
         // finds a complete installation.
         auto grey = [](int, int) { return std::vector<std::uint8_t>{100, 110, 120}; };
-        folder.write("Photographic (10 km).map", render_testing::colourMap(320, 160, grey));
-        folder.write("Photographic (144 km).map", render_testing::colourMap(300, 150, grey));
+        data.write("Photographic (10 km).map", render_testing::colourMap(320, 160, grey));
+        data.write("Photographic (144 km).map", render_testing::colourMap(300, 150, grey));
         ASSERT_TRUE(CreateDirectoryA("C:\\users\\Public", nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
         std::string picture = solidBmp(8, 6, {90, 60, 30});
         HANDLE file = CreateFileA(kUserWallpaper, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -99,7 +99,7 @@ TEST_F(DesktopHandOver, TheProgramInstallsItsOutputsAndGivesTheUsersBackWhenItQu
         ASSERT_NE(dialog, nullptr);
 
         DesktopSettings installed = seenByAProgram();
-        EXPECT_EQ(installed.wallpaper, windowsFile("Orbiscape.bmp"));
+        EXPECT_EQ(installed.wallpaper, data.file("Orbiscape.bmp"));
         EXPECT_EQ(programString("BackupWPPath"), kUserWallpaper);
         EXPECT_EQ(installed.screenSaver, shortPath(module));
         EXPECT_NE(installed.screenSaver, module) << "the short form of the module's path";
@@ -108,6 +108,7 @@ TEST_F(DesktopHandOver, TheProgramInstallsItsOutputsAndGivesTheUsersBackWhenItQu
         EXPECT_EQ(programString("BackupSSPath"), kUserScreenSaver);
         EXPECT_EQ(programNumber("BackupSSTimeout"), 540u);
         EXPECT_EQ(programString("ProgramFolder"), folder.dir()) << "where the screen saver finds the program";
+        EXPECT_EQ(programString("DataFolder"), data.dir()) << "where the screen saver finds the picture";
 
         quit(dialog, running);
         DesktopSettings restored = seenByAProgram();

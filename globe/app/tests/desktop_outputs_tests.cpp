@@ -303,8 +303,8 @@ TEST_F(DesktopOutputs, TheRunningFlagIsFourNonZeroBytes) {
     }
 }
 
-TEST_F(DesktopOutputs, TheProgramFolderIsPublishedAsAString) {
-    recordProgramFolder("C:\\Program Files\\Orbiscape\\");
+TEST_F(DesktopOutputs, TheProgramAndDataFoldersArePublishedAsStrings) {
+    recordProgramFolders("C:\\Program Files\\Orbiscape\\", "C:\\Users\\Ann\\AppData\\Local\\Tandemix\\Orbiscape\\");
     ScopedRegKey key;
     ASSERT_TRUE(registry::openKeyForReading(kSettingsKey, key.receive()));
     DWORD type = 0, size = 0;
@@ -312,6 +312,7 @@ TEST_F(DesktopOutputs, TheProgramFolderIsPublishedAsAString) {
     EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
     EXPECT_EQ(size, sizeof "C:\\Program Files\\Orbiscape\\") << "with its terminating zero";
     EXPECT_EQ(programString("ProgramFolder"), "C:\\Program Files\\Orbiscape\\");
+    EXPECT_EQ(programString("DataFolder"), "C:\\Users\\Ann\\AppData\\Local\\Tandemix\\Orbiscape\\");
 }
 
 namespace {

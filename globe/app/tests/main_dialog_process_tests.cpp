@@ -151,7 +151,7 @@ protected:
     }
     // Both previews loaded: their files exist and the views have their sizes.
     bool previewsShown() const {
-        return writeTime(folder.file("OCScrPrv.bmp")) != 0 && writeTime(folder.file("OCMapPrv.bmp")) != 0 &&
+        return writeTime(data.file("OCScrPrv.bmp")) != 0 && writeTime(data.file("OCMapPrv.bmp")) != 0 &&
                IsWindowVisible(item(IDC_SCREEN_AREA_SELECTOR)) && IsWindowVisible(item(IDC_MAP_AREA_SELECTOR));
     }
 };
@@ -268,7 +268,7 @@ TEST_F(MainDialogHarness, CancelAfterApplyRendersTheBackupAndLeavesTheDesktopAlo
     wallpaper.zoom = 0.5;
     storeRecords(wallpaper, plainRecord(OUTPUT_SCREENSAVER, 0));
     start();
-    const std::string image = windowsFile("Orbiscape.bmp");
+    const std::string image = data.file("Orbiscape.bmp");
     std::uint64_t rendered = 0;
     // The start image, then the first render.
     ASSERT_TRUE(waitUntil([&] { return tick(1), (rendered = writeTime(image)) != 0; }, 30000));
@@ -296,7 +296,7 @@ TEST_F(MainDialogHarness, CancelAfterApplyRendersTheBackupAndLeavesTheDesktopAlo
 TEST_F(MainDialogHarness, OkWithBothOutputsOffStoresAndGivesTheUsersWallpaperBack) {
     storeRecords(plainRecord(OUTPUT_WALLPAPER, 1), plainRecord(OUTPUT_SCREENSAVER, 0));
     start();
-    ASSERT_EQ(seenByAProgram().wallpaper, windowsFile("Orbiscape.bmp"));
+    ASSERT_EQ(seenByAProgram().wallpaper, data.file("Orbiscape.bmp"));
     ASSERT_TRUE(isChecked(IDC_ACTIVE_CHECK));
     click(IDC_ACTIVE_CHECK);
     EXPECT_FALSE(IsWindowEnabled(item(IDC_INTERVAL_EDIT)));
@@ -315,7 +315,7 @@ TEST_F(MainDialogHarness, SixtyTicksRenderTheWallpaperAndTheRefreshNoticesTheUse
     wallpaper.interval = 1;
     storeRecords(wallpaper, plainRecord(OUTPUT_SCREENSAVER, 0));
     start("-MINIMIZE", SW_SHOWMINNOACTIVE);
-    const std::string image = windowsFile("Orbiscape.bmp");
+    const std::string image = data.file("Orbiscape.bmp");
     std::uint64_t first = writeTime(image);
     ASSERT_TRUE(waitUntil([&] { return tick(1), writeTime(image) != first; }, 30000)) << "the start's own render";
     // The start's render finishes and its refresh is done before the user acts.
@@ -374,7 +374,7 @@ TEST_F(MainDialogHarness, TheRefreshReappliesTheNewWallpaperWhileItIsStillOurs) 
     wallpaper.interval = 1;
     storeRecords(wallpaper, plainRecord(OUTPUT_SCREENSAVER, 0));
     start("-MINIMIZE", SW_SHOWMINNOACTIVE);
-    const std::string image = windowsFile("Orbiscape.bmp");
+    const std::string image = data.file("Orbiscape.bmp");
     std::uint64_t first = writeTime(image);
     ASSERT_TRUE(waitUntil([&] { return tick(1), writeTime(image) != first; }, 30000)) << "the start's own render";
     Sleep(500);
@@ -464,7 +464,7 @@ TEST_F(MainDialogHarness, APresetIsTriedOnTheMainDialogAtOnceAndCancelRestoresTh
     ViewSettings globe = plainRecord(OUTPUT_SCREENSAVER, 0);
     globe.zoom = 0.8;
     globe.version = 2.1f;
-    folder.write("Globe Test.ocp", std::string(reinterpret_cast<const char*>(&globe), sizeof globe));
+    data.write("Globe Test.ocp", std::string(reinterpret_cast<const char*>(&globe), sizeof globe));
     storeRecords(plainRecord(OUTPUT_WALLPAPER, 0), plainRecord(OUTPUT_SCREENSAVER, 0));
     start();
     ASSERT_EQ(text(IDC_PROJECTION_LIST), "Map");
@@ -492,21 +492,21 @@ TEST_F(MainDialogHarness, APresetIsTriedOnTheMainDialogAtOnceAndCancelRestoresTh
 }
 
 TEST_F(MainDialogHarness, BuiltInPresetsAndRoutesAreWrittenAgainAtEveryStart) {
-    folder.write("Map Only.ocp", std::string(sizeof(ViewSettings) + 10, 'x'));
-    folder.write("Around the Equator.occ", std::string(640, 'y'));
+    data.write("Map Only.ocp", std::string(sizeof(ViewSettings) + 10, 'x'));
+    data.write("Around the Equator.occ", std::string(640, 'y'));
     storeRecords(plainRecord(OUTPUT_WALLPAPER, 0), plainRecord(OUTPUT_SCREENSAVER, 0));
     start();
     const ViewSettings preview = defaultMapPreviewSettings();
-    EXPECT_EQ(fileBytes(folder.file("Map Only.ocp")).substr(0, sizeof preview),
+    EXPECT_EQ(fileBytes(data.file("Map Only.ocp")).substr(0, sizeof preview),
               std::string(reinterpret_cast<const char*>(&preview), sizeof preview));
-    EXPECT_EQ(fileBytes(folder.file("Default Map View.ocp")).size(), sizeof(ViewSettings));
-    const std::string route = fileBytes(folder.file("Around the Equator.occ"));
+    EXPECT_EQ(fileBytes(data.file("Default Map View.ocp")).size(), sizeof(ViewSettings));
+    const std::string route = fileBytes(data.file("Around the Equator.occ"));
     ASSERT_EQ(route.size(), 640u);
     std::int32_t endMark = 0;
     std::memcpy(&endMark, route.data() + 2 * sizeof(CameraPathPoint) + offsetof(CameraPathPoint, minutes),
                 sizeof endMark);
     EXPECT_EQ(endMark, -1);
-    EXPECT_EQ(fileBytes(folder.file("Around the World in 80 Minutes.occ")).size(), 640u);
+    EXPECT_EQ(fileBytes(data.file("Around the World in 80 Minutes.occ")).size(), 640u);
     quit();
 }
 
@@ -519,7 +519,7 @@ TEST_F(MainDialogHarness, DefineOpensTheCameraPathDialogOverTheCameraImageAndOkK
     PostMessageA(item(IDC_DEFINE_PATH), BM_CLICK, 0, 0);
     HWND paths = waitForDialog(running->processId(), "Camera path");
     ASSERT_NE(paths, nullptr) << "Define... opens the Camera path dialog";
-    EXPECT_NE(writeTime(folder.file("OCCamImg.bmp")), 0u) << "the camera image is rendered for the map";
+    EXPECT_NE(writeTime(data.file("OCCamImg.bmp")), 0u) << "the camera image is rendered for the map";
     HWND list = GetDlgItem(paths, IDC_PATH_PRESETS);
     const LRESULT index = SendMessageA(list, LB_GETCOUNT, 0, 0) - 2;  // sorted: the 80-minute route is second
     deliver(list, LB_SETCURSEL, index, 0);

@@ -90,6 +90,7 @@ protected:
         app.options = ProgramOptions();
         app.options.trayIcon = 0;
         programSupport.programDir = folder.dir();
+        programSupport.dataDir = folder.dir();
         programSupport.boldDialogFont = createBoldDialogFont();
         INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
         InitCommonControlsEx(&controls);

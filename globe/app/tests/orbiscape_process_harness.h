@@ -23,19 +23,12 @@
 #include "testing/desktop_settings.h"
 #include "testing/instance_window.h"
 #include "testing/program_runner.h"
+#include "testing/redirected_app_data.h"
 #include "testing/temp_folder.h"
 
 namespace orbiscape_process {
 
 constexpr UINT_PTR kSchedulerTimer = 4096;
-
-inline std::string windowsFile(const char* name) {
-    char folder[MAX_PATH] = "";
-    GetWindowsDirectoryA(folder, MAX_PATH);
-    std::string path = folder;
-    if (path.back() != '\\') path += '\\';
-    return path + name;
-}
 
 // 0 while the file is missing.
 inline std::uint64_t writeTime(const std::string& path) {
@@ -97,14 +90,12 @@ protected:
     void SetUp() override {
         desktop = testing_support::DesktopSettings::capture();
         RegDeleteKeyA(HKEY_CURRENT_USER, kSettingsKey);
+        data = testing_support::FolderFiles(appData.productDir(kProductName));
         program = folder.file("Orbiscape.exe");
         ASSERT_TRUE(CopyFileA(testing_support::windowsPathOf(ORBISCAPE_EXE).c_str(), program.c_str(), FALSE));
-        // Where an installer puts the module, so that it has a short path.
-        module = windowsFile("Orbiscape.scr");
-        placedModule = GetFileAttributesA(module.c_str()) == INVALID_FILE_ATTRIBUTES;
-        if (placedModule) {
-            ASSERT_TRUE(CopyFileA(testing_support::windowsPathOf(ORBISCAPE_SCR).c_str(), module.c_str(), TRUE));
-        }
+        // Beside the program, where the installer puts it.
+        module = folder.file("Orbiscape.scr");
+        ASSERT_TRUE(CopyFileA(testing_support::windowsPathOf(ORBISCAPE_SCR).c_str(), module.c_str(), TRUE));
     }
     void TearDown() override {
         if (running && running->running() && dialog) {
@@ -114,16 +105,15 @@ protected:
         running.reset();
         desktop.restore();
         RegDeleteKeyA(HKEY_CURRENT_USER, kSettingsKey);
-        if (placedModule) DeleteFileA(module.c_str());
     }
 
-    // A day map in the program's folder, coloured so that a picture of it is no flat field.
+    // A day map in the user's data folder, coloured so that a picture of it is no flat field.
     void writeDayMap(const char* name, int width, int height) {
         auto colour = [](int x, int y) {
             return std::vector<std::uint8_t>{static_cast<std::uint8_t>(40 + x % 200), static_cast<std::uint8_t>(90 + y),
                                              160};
         };
-        folder.write(name, render_testing::colourMap(width, height, colour));
+        data.write(name, render_testing::colourMap(width, height, colour));
     }
 
     // Returns once the main dialog is named in the instance record.
@@ -134,11 +124,13 @@ protected:
         ASSERT_TRUE(IsWindow(dialog)) << "no main dialog";
     }
 
+    // The program's folder, as installed, and the folder it writes into.
     testing_support::TempFolder folder;
+    testing_support::RedirectedLocalAppData appData;
+    testing_support::FolderFiles data;
     testing_support::DesktopSettings desktop;
     std::string program;
     std::string module;
-    bool placedModule = false;
     std::unique_ptr<testing_support::RunningProgram> running;
     HWND dialog = nullptr;
 };

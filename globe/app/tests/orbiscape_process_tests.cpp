@@ -20,6 +20,7 @@
 #include "globe/render/tests/render_fixture.h"
 #include "resources/orbiscape_resource.h"
 #include "testing/map_package_builder.h"
+#include "testing/redirected_app_data.h"
 #include "testing/temp_folder.h"
 
 namespace {
@@ -119,13 +120,14 @@ protected:
     void SetUp() override {
         RegDeleteKeyA(HKEY_CURRENT_USER, kSettingsKey);
         DeleteFileA(autostartLinkPath(kProductName).c_str());
+        data = testing_support::FolderFiles(appData.productDir(kProductName));
         program = folder.file("Orbiscape.exe");
         ASSERT_TRUE(CopyFileA(builtProgramPath().c_str(), program.c_str(), FALSE));
         // The default records' map and its preview map: without them the
         // dialog reports a broken installation when it loads its controls.
         auto grey = [](int, int) { return std::vector<std::uint8_t>{100, 110, 120}; };
-        folder.write("Photographic (10 km).map", render_testing::colourMap(320, 160, grey));
-        folder.write("Photographic (144 km).map", render_testing::colourMap(300, 150, grey));
+        data.write("Photographic (10 km).map", render_testing::colourMap(320, 160, grey));
+        data.write("Photographic (144 km).map", render_testing::colourMap(300, 150, grey));
     }
     void TearDown() override {
         RegDeleteKeyA(HKEY_CURRENT_USER, kSettingsKey);
@@ -137,7 +139,10 @@ protected:
         EXPECT_EQ(program.exitCode(), 0u);
     }
 
+    // The program's folder, as installed, and the folder it writes into.
     testing_support::TempFolder folder;
+    testing_support::RedirectedLocalAppData appData;
+    testing_support::FolderFiles data;
     std::string program;
 };
 
@@ -275,17 +280,17 @@ TEST(OrbiscapeResources, MessagesAreWordForWord) {
 }
 
 TEST_F(OrbiscapeProcess, PreparesItsMapPackagesAtStart) {
-    DeleteFileA(folder.file("Photographic (144 km).map").c_str());
+    DeleteFileA(data.file("Photographic (144 km).map").c_str());
     folder.write("Photographic (20 km).ocd", testing_support::colourPackage());
     // Made before, whole and as large as the day map, so the preparation has
     // no cloud map to make.
-    folder.write("Clouds (20 km).map",
-                 render_testing::greyMap(1080, 540, 3, [](int x, int y) { return std::uint8_t((x + y) & 0xFF); }));
+    data.write("Clouds (20 km).map",
+               render_testing::greyMap(1080, 540, 3, [](int x, int y) { return std::uint8_t((x + y) & 0xFF); }));
     RunningProgram running(program, "-MINIMIZE", SW_SHOWNORMAL);
     HWND dialog = waitForMainDialog();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(folder.read("Photographic (20 km).map").size(), 1080u * 540 * 3 + 12);
-    EXPECT_EQ(folder.read("Photographic (144 km).map").size(), 300u * 150 * 3 + 12);
+    EXPECT_EQ(data.read("Photographic (20 km).map").size(), 1080u * 540 * 3 + 12);
+    EXPECT_EQ(data.read("Photographic (144 km).map").size(), 300u * 150 * 3 + 12);
     quit(dialog, running);
 }
 
@@ -329,5 +334,5 @@ TEST_F(OrbiscapeProcess, ABrokenPackageIsReportedAndNothingIsSaved) {
     EXPECT_FALSE(registry::openKeyForReading(kSettingsKey, key.receive()) &&
                  RegQueryValueExA(key.get(), "Options0", nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS)
         << "a failed preparation saves nothing";
-    EXPECT_FALSE(platform::fileExists(folder.file("Broken (20 km).map").c_str()));
+    EXPECT_FALSE(platform::fileExists(data.file("Broken (20 km).map").c_str()));
 }

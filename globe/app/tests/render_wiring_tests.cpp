@@ -44,8 +44,10 @@ protected:
     void SetUp() override {
         saved = app;
         savedFolder = programSupport.programDir;
+        savedDataFolder = programSupport.dataDir;
         buildRandomTable(-1);
         programSupport.programDir = folder.dir();
+        programSupport.dataDir = folder.dir();
         auto colour = [](int, int) { return std::vector<std::uint8_t>{30, 60, 90}; };
         folder.write("Test (10 km).map", colourMap(64, 32, colour));
         app.wallpaperImagePath = folder.file("Orbiscape.bmp");
@@ -63,11 +65,13 @@ protected:
         stopAllRenderJobs(100);
         app = saved;
         programSupport.programDir = savedFolder;
+        programSupport.dataDir = savedDataFolder;
         setRenderHost(RenderHost{});
     }
     testing_support::TempFolder folder;
     AppState saved;
     std::string savedFolder;
+    std::string savedDataFolder;
 };
 
 TEST_F(RenderWiring, FirstRequestsWaitForTheTimerThenRenderAtTheOutputSize) {

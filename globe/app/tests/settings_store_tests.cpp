@@ -20,6 +20,7 @@ protected:
     void SetUp() override {
         RegDeleteKeyA(HKEY_CURRENT_USER, kSettingsKey);
         programSupport.programDir = "C:\\Tandemix\\Orbiscape\\";
+        programSupport.dataDir = "C:\\Tandemix\\Orbiscape\\";
     }
     void TearDown() override {
         RegDeleteKeyA(HKEY_CURRENT_USER, kSettingsKey);

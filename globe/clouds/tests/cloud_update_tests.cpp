@@ -162,13 +162,16 @@ protected:
         host.clock = [] { return std::int64_t{1800000000}; };
         setCloudUpdateHost(host);
         folder.write("Clouds.int", builtIn);
-        // The day maps the names stand for; their sizes give the cloud maps'.
+        writeDayMaps(folder);
+    }
+    // The day maps the names stand for; their sizes give the cloud maps'.
+    static void writeDayMaps(TempFolder& into) {
         for (const auto& [name, width] : {std::pair<const char*, std::int32_t>{"Photographic (1080 km)", 40},
                                           {"Scientific (1080 km)", 40},
                                           {"Scientific (2160 km)", 20}}) {
             std::string map(static_cast<std::size_t>(width) * (width / 2) * 3, '\x5A');
             MapTrailer trailer{MAP_TYPE_COLOR, width, width / 2};
-            folder.write(std::string(name) + ".map", map.append(reinterpret_cast<const char*>(&trailer), 12));
+            into.write(std::string(name) + ".map", map.append(reinterpret_cast<const char*>(&trailer), 12));
         }
     }
     void TearDown() override { setCloudUpdateHost(CloudUpdateHost()); }
@@ -274,6 +277,32 @@ TEST_F(CloudUpdateWorker, RunsWithoutADownload) {
         EXPECT_EQ(exists("Clouds (1080 km).map"), c.rebuilt);
         EXPECT_EQ(renderRequests, c.rebuilt ? 1 : 0);
     }
+}
+
+// The Windows program ships the built-in composite in its program folder,
+// which a standard user may not change, and keeps the rest in the user's own.
+TEST_F(CloudUpdateWorker, WithADataFolderOnlyTheBuiltInCompositeIsReadFromTheProgramFolder) {
+    TempFolder data;
+    writeDayMaps(data);  // made by the map preparation, beside what it writes
+    CloudUpdateHost host;
+    host.programFolder = folder.dir();
+    host.dataFolder = data.dir();
+    host.limits = DownloadLimits{2000, 20000};
+    host.clock = [] { return std::int64_t{1800000000}; };
+    setCloudUpdateHost(host);
+    const std::vector<std::string> shipped = platform::listFolder(folder.dir().c_str(), "*");
+
+    EXPECT_EQ(run(1, 0, R), CLOUD_RUN_OK);
+    EXPECT_EQ(data.read("Clouds.dat"), builtIn);
+    EXPECT_TRUE(platform::fileExists(data.file("Clouds (1080 km).map").c_str()));
+
+    LoopbackServer server;
+    ASSERT_TRUE(server.start(0, answer("HTTP/1.0 200 OK\r\n", downloaded))) << server.error();
+    EXPECT_EQ(run(0, 1, R, &server), CLOUD_RUN_OK);
+    server.join();
+    EXPECT_EQ(data.read("Clouds.net"), downloaded);
+    EXPECT_EQ(data.read("Clouds.dat"), downloaded);
+    EXPECT_EQ(platform::listFolder(folder.dir().c_str(), "*"), shipped) << "nothing is written beside the program";
 }
 
 TEST_F(CloudUpdateWorker, CtrlDownloadsAFreshFileAgain) {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -393,4 +394,34 @@ TEST(MapPreparationTogether, PreparationsStartedTogetherAllSucceed) {
         for (const char* map : kTogetherMaps) EXPECT_TRUE(isCompleteMapFile(folder.file(map).c_str())) << map;
         EXPECT_TRUE(platform::listFolder(folder.dir().c_str(), "*.tmp").empty());
     }
+}
+
+namespace {
+std::vector<std::string> filesOf(const TempFolder& folder) {
+    std::vector<std::string> names = platform::listFolder(folder.dir().c_str(), "*");
+    std::sort(names.begin(), names.end());
+    return names;
+}
+}  // namespace
+
+// The Windows program reads what it ships from its program folder, which a
+// standard user may not change, and makes its maps in the user's own folder.
+TEST(MapPreparationInTwoFolders, ThePackagesOfTheProgramFolderBecomeMapsInTheDataFolder) {
+    TempFolder installed, data;
+    installed.write("Photographic (10 km).ocd", colourPackage());
+    installed.write("Clouds.int", cloud_testing::standardComposite().gif());
+    const std::vector<std::string> shipped = filesOf(installed);
+    RenderContext context = contextIn(installed.dir());
+    context.dataFolder = data.dir();
+
+    EXPECT_TRUE(packagesNeedUnpacking(context));
+    ASSERT_EQ(prepareMapsOnTwoThreads(context), PREPARE_OK);
+    EXPECT_EQ(filesOf(installed), shipped) << "nothing is written beside the program";
+    for (const char* made :
+         {"Photographic (10 km).map", "Photographic (144 km).map", "Clouds (10 km).map", "Clouds.dat"})
+        EXPECT_TRUE(platform::fileExists(data.file(made).c_str())) << made;
+    EXPECT_EQ(data.read("Clouds.dat"), installed.read("Clouds.int"));
+    EXPECT_FALSE(packagesNeedUnpacking(context)) << "the maps of the data folder count";
+    ASSERT_EQ(prepareMaps(context, runExtractionAndWait, nullptr), PREPARE_OK);
+    EXPECT_EQ(filesOf(installed), shipped);
 }

@@ -6,6 +6,10 @@
 inline constexpr char kSaverProgramKey[] = "Software\\Tandemix\\Orbiscape";
 // REG_SZ written by the program at every start: its folder, ending in a backslash.
 inline constexpr char kProgramFolderValue[] = "ProgramFolder";
+// REG_SZ written by the program at every start: the per-user folder it writes
+// its pictures into, ending in a backslash. Absent: an older program, whose
+// pictures lie in its program folder.
+inline constexpr char kDataFolderValue[] = "DataFolder";
 // 4 bytes, non-zero while the module shows the picture full screen.
 inline constexpr char kScreenSaverActiveValue[] = "ScreenSaverActive";
 

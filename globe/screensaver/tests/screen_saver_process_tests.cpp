@@ -284,6 +284,26 @@ TEST_F(ScreenSaverModule, AReplacedPictureIsOnTheScreenWithoutARestart) {
     EXPECT_TRUE(saver.waitForExit(10000));
 }
 
+// The program keeps its pictures in the user's own folder and publishes it;
+// a picture left in the program folder by an older version is not shown.
+TEST_F(ScreenSaverModule, ShowsThePictureFromThePublishedDataFolder) {
+    TempFolder data;
+    data.write("OCScrsvr.bmp", redBluePicture(200, 100));
+    folder.write("OCScrsvr.bmp", solidBmp(64, 48, kGreen));
+    {
+        ScopedRegKey key;
+        ASSERT_TRUE(registry::createKey(kSaverProgramKey, "Orbiscape", key.receive()));
+        registry::writeString(key.get(), kDataFolderValue, data.dir().c_str());
+    }
+    RunningProgram saver(moduleProgram(), "/s");
+    ASSERT_NE(waitForSaverWindow(saver), nullptr);
+    EXPECT_TRUE(waitForScreen([](const Screen& s) { return showsPicture(s, 200, 100); }));
+    EXPECT_TRUE(waitUntil([&] { return !started().empty(); }));
+    EXPECT_EQ(started(), startLine("-SCREEENSAVER")) << "the program still starts from its own folder";
+    sendKey(VK_SPACE);
+    EXPECT_TRUE(saver.waitForExit(10000));
+}
+
 TEST_F(ScreenSaverModule, ABrokenPictureGivesABlackScreenWithANotice) {
     std::string picture = redBluePicture(200, 100);
     struct Case {

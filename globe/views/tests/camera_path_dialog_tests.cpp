@@ -79,6 +79,7 @@ protected:
         programSupport.instance = GetModuleHandleA(nullptr);
         programSupport.productName = "Orbiscape";
         programSupport.programDir = folder.dir();
+        programSupport.dataDir = folder.dir();
         folder.write("Test (144 km).map", previewMap());
         writeBuiltInCameraPaths(folder.dir());
         for (int output = 0; output < OUTPUT_COUNT; ++output) {

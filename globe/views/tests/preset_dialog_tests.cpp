@@ -52,6 +52,7 @@ protected:
         programSupport.instance = GetModuleHandleA(nullptr);
         programSupport.productName = "Orbiscape";
         programSupport.programDir = folder.dir();
+        programSupport.dataDir = folder.dir();
         programSupport.mainWindow = nullptr;
         WNDCLASSA windowClass{};
         windowClass.lpfnWndProc = ownerProc;

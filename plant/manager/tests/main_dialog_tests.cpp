@@ -85,6 +85,7 @@ protected:
         RegCloseKey(key);
         manager.instance = GetModuleHandleA(nullptr);
         manager.programDir = folder_->dir();
+        manager.plantFolder = folder_->plantFolder();
         manager.keyPath = kTestKey;
         manager.settings = ManagerSettings{};
         loadManagerSettings(manager.settings, kTestKey);

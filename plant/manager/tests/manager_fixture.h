@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "testing/program_runner.h"
+#include "testing/redirected_app_data.h"
 #include "testing/temp_folder.h"
 
 namespace manager_testing {
@@ -24,19 +25,29 @@ inline std::string shippedPlant(const char* name) {
 // A program folder with the servers and the given shipped plants.
 class ProgramFolder {
 public:
-    explicit ProgramFolder(const std::vector<const char*>& plants) {
+    explicit ProgramFolder(const std::vector<const char*>& plants)
+        : plantFolder_(appData_.productDir("Leafkeeper") + "Data\\") {
         CreateDirectoryA(folder_.file("Data").c_str(), nullptr);
+        CreateDirectoryA(plantFolder_.c_str(), nullptr);
         CopyFileA(testing_support::windowsPathOf(LKSERVER_EXE).c_str(), folder_.file("LKServer.exe").c_str(), FALSE);
         CopyFileA(testing_support::windowsPathOf(SCENEHOOK_DLL).c_str(), folder_.file("Scenehook.dll").c_str(), FALSE);
-        for (const char* plant : plants) CopyFileA(shippedPlant(plant).c_str(), plantPath(plant).c_str(), FALSE);
+        // As shipped, and as the user's plants after the first start.
+        for (const char* plant : plants) {
+            CopyFileA(shippedPlant(plant).c_str(), folder_.file(std::string("Data\\") + plant).c_str(), FALSE);
+            CopyFileA(shippedPlant(plant).c_str(), plantPath(plant).c_str(), FALSE);
+        }
     }
     std::string dir() const { return folder_.dir(); }
     std::string file(const std::string& name) const { return folder_.file(name); }
-    std::string plantPath(const std::string& name) const { return folder_.dir() + "Data\\" + name; }
+    // The user's plant folder, where the manager keeps and the servers grow the plants.
+    const std::string& plantFolder() const { return plantFolder_; }
+    std::string plantPath(const std::string& name) const { return plantFolder_ + name; }
     bool exists(const std::string& path) const { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 private:
     testing_support::TempFolder folder_;
+    testing_support::RedirectedLocalAppData appData_;
+    std::string plantFolder_;
 };
 
 // Watches this process's dialogs owned by `owner` (nullptr: unowned ones)
