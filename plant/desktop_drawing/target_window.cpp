@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <iterator>
 
 #include "plant/desktop_drawing/plant_gestures.h"
 #include "plant/desktop_drawing/shared_block.h"
@@ -23,6 +24,16 @@ constexpr UINT_PTR kLayerTimer = 1;
 // Wine restacks a newly shown window above others without telling it, so the
 // place above the desktop is checked now and then rather than only kept.
 constexpr UINT kLayerCheckMilliseconds = 1000;
+
+// Wine's desktop, when it repaints (a new wallpaper, or the area a window
+// shape uncovered, at its own pace and in its own process), paints over the
+// windows above it and tells none of them. The screen then keeps wallpaper
+// where plants were painted. So after every paint and every change of the
+// desktop the target puts what it holds onto the screen again, at these
+// times after the cause, by which a desktop, even a slow one, has painted.
+constexpr UINT_PTR kRefreshTimer = 2;
+constexpr UINT kRefreshMilliseconds[] = {250, 1000, 3000, 8000};
+std::atomic<unsigned> refreshesDone{0};
 // A painter waits this long for another process's painting to finish.
 constexpr DWORD kPaintLockMilliseconds = 2000;
 
@@ -149,6 +160,39 @@ void paintTarget(HWND target, HRGN region) {
     }
 }
 
+// Copies what the target holds onto itself: the screen gets the same pixels
+// again, without blackening (no flicker) and without asking the plants.
+void refreshScreen(HWND target) {
+    RECT client;
+    if (!GetClientRect(target, &client)) return;
+    if (HDC dc = GetDC(target)) {
+        BitBlt(dc, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
+        ReleaseDC(target, dc);
+    }
+}
+
+void scheduleRefreshes(HWND target) {
+    refreshesDone.store(0);
+    SetTimer(target, kRefreshTimer, kRefreshMilliseconds[0], nullptr);
+}
+
+void onRefreshTimer(HWND target) {
+    refreshScreen(target);
+    const unsigned done = refreshesDone.fetch_add(1) + 1;
+    if (done >= std::size(kRefreshMilliseconds)) {
+        KillTimer(target, kRefreshTimer);
+        return;
+    }
+    SetTimer(target, kRefreshTimer, kRefreshMilliseconds[done] - kRefreshMilliseconds[done - 1], nullptr);
+}
+
+// The messages by which the desktop's picture changes under the target.
+bool desktopChanged(UINT message, WPARAM wParam) {
+    if (message == WM_SYSCOLORCHANGE) return true;  // the desktop colour
+    return message == WM_SETTINGCHANGE &&
+           (wParam == SPI_SETDESKWALLPAPER || wParam == SPI_SETDESKPATTERN || wParam == SPI_SETWORKAREA);
+}
+
 void onPaint(HWND target) {
     HRGN region = CreateRectRgn(0, 0, 0, 0);
     const int kind = region ? GetUpdateRgn(target, region, FALSE) : ERROR;
@@ -158,10 +202,12 @@ void onPaint(HWND target) {
     EndPaint(target, &paint);
     if (kind == SIMPLEREGION || kind == COMPLEXREGION) paintTarget(target, region);
     if (region) DeleteObject(region);
+    scheduleRefreshes(target);
 }
 
 void onDestroy(HWND target) {
     KillTimer(target, kLayerTimer);
+    KillTimer(target, kRefreshTimer);
     HWND expected = target;
     processTarget.compare_exchange_strong(expected, nullptr);
     resetGestures();
@@ -210,9 +256,21 @@ LRESULT CALLBACK targetProcedure(HWND window, UINT message, WPARAM wParam, LPARA
             InvalidateRect(window, nullptr, FALSE);
             return 0;
         case WM_TIMER:
+            if (wParam == kRefreshTimer) {
+                onRefreshTimer(window);
+                return 0;
+            }
             if (wParam != kLayerTimer) break;
             if (!inDesktopLayer(window)) placeInDesktopLayer(window);
             return 0;
+        case WM_SETTINGCHANGE:
+        case WM_SYSCOLORCHANGE:
+            // The picture the target holds is still right; only the screen lost it.
+            if (desktopChanged(message, wParam)) {
+                refreshScreen(window);
+                scheduleRefreshes(window);
+            }
+            break;
         case WM_DESTROY:
             onDestroy(window);
             break;
