@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 #include <iterator>
+#include <mutex>
 
 #include "plant/desktop_drawing/plant_gestures.h"
 #include "plant/desktop_drawing/shared_block.h"
@@ -26,14 +27,20 @@ constexpr UINT_PTR kLayerTimer = 1;
 constexpr UINT kLayerCheckMilliseconds = 1000;
 
 // Wine's desktop, when it repaints (a new wallpaper, or the area a window
-// shape uncovered, at its own pace and in its own process), paints over the
-// windows above it and tells none of them. The screen then keeps wallpaper
-// where plants were painted. So after every paint and every change of the
-// desktop the target puts what it holds onto the screen again, at these
-// times after the cause, by which a desktop, even a slow one, has painted.
+// shape uncovered, such as another process's new target, at its own pace and
+// in its own process), paints over the windows above it and tells none of
+// them. The screen then keeps wallpaper where plants were painted. So after
+// every paint and every change of the desktop the target puts what it holds
+// onto the screen again, at these times after the cause, by which a desktop
+// has painted; and under Wine, where causes come unannounced, every second.
 constexpr UINT_PTR kRefreshTimer = 2;
-constexpr UINT kRefreshMilliseconds[] = {250, 1000, 3000, 8000};
+constexpr UINT kRefreshMilliseconds[] = {250, 1000, 3000};
 std::atomic<unsigned> refreshesDone{0};
+// The areas plants asked to have repainted since the target was made (target
+// coordinates), which hold all their pixels: only there is anything to put
+// onto the screen again. Plants ask from their worker threads too.
+std::mutex plantAreasLock;
+RECT plantAreas{0, 0, 0, 0};
 // A painter waits this long for another process's painting to finish.
 constexpr DWORD kPaintLockMilliseconds = 2000;
 
@@ -160,13 +167,27 @@ void paintTarget(HWND target, HRGN region) {
     }
 }
 
-// Copies what the target holds onto itself: the screen gets the same pixels
-// again, without blackening (no flicker) and without asking the plants.
+bool runningUnderWine() {
+    static const bool wine = [] {
+        HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+        return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+    }();
+    return wine;
+}
+
+// Copies what the target holds where plants paint onto itself: the screen
+// gets the same pixels again, without blackening (no flicker) and without
+// asking the plants.
 void refreshScreen(HWND target) {
-    RECT client;
-    if (!GetClientRect(target, &client)) return;
+    RECT area;
+    {
+        std::lock_guard<std::mutex> hold(plantAreasLock);
+        area = plantAreas;
+    }
+    if (IsRectEmpty(&area)) return;
     if (HDC dc = GetDC(target)) {
-        BitBlt(dc, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
+        BitBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, dc, area.left, area.top,
+               SRCCOPY);
         ReleaseDC(target, dc);
     }
 }
@@ -208,6 +229,10 @@ void onPaint(HWND target) {
 void onDestroy(HWND target) {
     KillTimer(target, kLayerTimer);
     KillTimer(target, kRefreshTimer);
+    {
+        std::lock_guard<std::mutex> hold(plantAreasLock);
+        SetRectEmpty(&plantAreas);
+    }
     HWND expected = target;
     processTarget.compare_exchange_strong(expected, nullptr);
     resetGestures();
@@ -262,6 +287,7 @@ LRESULT CALLBACK targetProcedure(HWND window, UINT message, WPARAM wParam, LPARA
             }
             if (wParam != kLayerTimer) break;
             if (!inDesktopLayer(window)) placeInDesktopLayer(window);
+            if (runningUnderWine()) refreshScreen(window);
             return 0;
         case WM_SETTINGCHANGE:
         case WM_SYSCOLORCHANGE:
@@ -398,6 +424,10 @@ void invalidateTargetArea(HWND target, const RECT* screenArea) {
     POINT origin{0, 0};
     ClientToScreen(target, &origin);
     OffsetRect(&area, -origin.x, -origin.y);
+    {
+        std::lock_guard<std::mutex> hold(plantAreasLock);
+        UnionRect(&plantAreas, &plantAreas, &area);
+    }
     InvalidateRect(target, &area, FALSE);
 }
 

@@ -8,7 +8,8 @@
 //   desktop_actions close-plant FILE    closes the server showing that plant
 //                                       file, as the plant manager does
 //   desktop_actions witness FILE        until ended, adds a line to FILE for
-//                                       every wallpaper change announced
+//                                       every wallpaper change announced,
+//                                       after a first line "ready"
 // Exit status 0 when done, 1 when it could not be done, 2 on a wrong call.
 // With --done FILE first, a line "ACTION STATUS" is added to FILE at the end:
 // a script that starts it in a Wine desktop cannot wait for it otherwise.
@@ -115,6 +116,11 @@ int witnessWallpaperChanges(const char* file) {
     if (!CreateWindowExA(0, windowClass.lpszClassName, "Witness", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr,
                          nullptr))
         return 1;
+    // The first line says that it listens.
+    if (FILE* log = std::fopen(file, "a")) {
+        std::fprintf(log, "ready\n");
+        std::fclose(log);
+    }
     MSG message;
     while (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);
     return 0;
