@@ -175,12 +175,17 @@ bool runningUnderWine() {
     return wine;
 }
 
-// Copies what the target holds where plants paint onto itself: the screen
-// gets the same pixels again, without blackening (no flicker) and without
-// asking the plants.
-void refreshScreen(HWND target) {
+// Copies what the target holds onto itself: the screen gets the same pixels
+// again, without blackening (no flicker) and without asking the plants.
+// Where the desktop changed, all of it: the colour key's holes are made anew
+// from what is copied. Every second, only where plants paint.
+enum class RefreshArea { Whole, Plants };
+
+void refreshScreen(HWND target, RefreshArea which) {
     RECT area;
-    {
+    if (which == RefreshArea::Whole) {
+        if (!GetClientRect(target, &area)) return;
+    } else {
         std::lock_guard<std::mutex> hold(plantAreasLock);
         area = plantAreas;
     }
@@ -198,7 +203,7 @@ void scheduleRefreshes(HWND target) {
 }
 
 void onRefreshTimer(HWND target) {
-    refreshScreen(target);
+    refreshScreen(target, RefreshArea::Whole);
     const unsigned done = refreshesDone.fetch_add(1) + 1;
     if (done >= std::size(kRefreshMilliseconds)) {
         KillTimer(target, kRefreshTimer);
@@ -287,13 +292,13 @@ LRESULT CALLBACK targetProcedure(HWND window, UINT message, WPARAM wParam, LPARA
             }
             if (wParam != kLayerTimer) break;
             if (!inDesktopLayer(window)) placeInDesktopLayer(window);
-            if (runningUnderWine()) refreshScreen(window);
+            if (runningUnderWine()) refreshScreen(window, RefreshArea::Plants);
             return 0;
         case WM_SETTINGCHANGE:
         case WM_SYSCOLORCHANGE:
             // The picture the target holds is still right; only the screen lost it.
             if (desktopChanged(message, wParam)) {
-                refreshScreen(window);
+                refreshScreen(window, RefreshArea::Whole);
                 scheduleRefreshes(window);
             }
             break;
