@@ -29,13 +29,15 @@ constexpr UINT kLayerCheckMilliseconds = 1000;
 // Wine's desktop, when it repaints (a new wallpaper, or the area a window
 // shape uncovered, such as another process's new target, at its own pace and
 // in its own process), paints over the windows above it and tells none of
-// them. The screen then keeps wallpaper where plants were painted. So after
-// every paint and every change of the desktop the target puts what it holds
-// onto the screen again, at these times after the cause, by which a desktop
-// has painted; and under Wine, where causes come unannounced, every second.
+// them. The screen then keeps wallpaper where plants were painted. So on a
+// desktop change the target puts what it holds onto the screen again, and
+// under Wine also at these times after every paint and desktop change, by
+// which the desktop has painted, and where plants are every second, since
+// the causes come unannounced. Windows never paints over it; there the
+// copies show nothing new.
 constexpr UINT_PTR kRefreshTimer = 2;
 constexpr UINT kRefreshMilliseconds[] = {250, 1000, 3000};
-std::atomic<unsigned> refreshesDone{0};
+unsigned refreshesDone = 0;  // of the current series; on the target's thread
 // The areas plants asked to have repainted since the target was made (target
 // coordinates), which hold all their pixels: only there is anything to put
 // onto the screen again. Plants ask from their worker threads too.
@@ -198,13 +200,14 @@ void refreshScreen(HWND target, RefreshArea which) {
 }
 
 void scheduleRefreshes(HWND target) {
-    refreshesDone.store(0);
+    if (!runningUnderWine()) return;
+    refreshesDone = 0;
     SetTimer(target, kRefreshTimer, kRefreshMilliseconds[0], nullptr);
 }
 
 void onRefreshTimer(HWND target) {
     refreshScreen(target, RefreshArea::Whole);
-    const unsigned done = refreshesDone.fetch_add(1) + 1;
+    const unsigned done = ++refreshesDone;
     if (done >= std::size(kRefreshMilliseconds)) {
         KillTimer(target, kRefreshTimer);
         return;
