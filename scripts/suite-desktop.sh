@@ -29,12 +29,16 @@ install_suite() {
   program_files=$("$wine_loader" cmd /c echo %ProgramFiles% 2>/dev/null | tr -d '\r')
 }
 
+# wallpaper_image: where the installed Orbiscape writes its wallpaper picture.
+wallpaper_image() { echo "$WINEPREFIX/drive_c/windows/Orbiscape.bmp"; }
+
 # start_suite SECONDS: Orbiscape in the notification area and the rubber
 # plant on the desktop; returns once the Earth is the wallpaper, or fails
 # after SECONDS. The program first shows its start image as the wallpaper
 # (black with one grey word, a few dozen colours), then the Earth (thousands).
 start_suite() {
-  local wallpaper=$WINEPREFIX/drive_c/windows/Orbiscape.bmp
+  local wallpaper
+  wallpaper=$(wallpaper_image)
   # A picture left by an earlier run would pass for the rendered one.
   rm -f "$wallpaper"
   in_desktop "$program_files\\Orbiscape\\Orbiscape.exe" -MINIMIZE

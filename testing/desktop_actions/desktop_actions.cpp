@@ -5,6 +5,7 @@
 //                                       now", 40032 "Quit") to Orbiscape
 //   desktop_actions cover L T R B       shows a window over that screen area,
 //                                       then moves it away and ends
+//   desktop_actions display W H         switches the screen to W x H pixels
 //   desktop_actions close-plant FILE    closes the server showing that plant
 //                                       file, as the plant manager does
 //   desktop_actions witness FILE        until ended, adds a line to FILE for
@@ -64,6 +65,16 @@ int coverAndMoveAway(const RECT& area) {
     testing_support::pumpFor(500);
     DestroyWindow(window);
     return 0;
+}
+
+int switchDisplay(const char* width, const char* height) {
+    DEVMODEA mode;
+    std::memset(&mode, 0, sizeof mode);
+    mode.dmSize = sizeof mode;
+    mode.dmPelsWidth = static_cast<DWORD>(std::atoi(width));
+    mode.dmPelsHeight = static_cast<DWORD>(std::atoi(height));
+    mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
+    return ChangeDisplaySettingsA(&mode, 0) == DISP_CHANGE_SUCCESSFUL ? 0 : 1;
 }
 
 // The plant found by its file through the library's shared block, then
@@ -130,6 +141,7 @@ int act(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "wallpaper") == 0) return setWallpaper(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "orbiscape") == 0) return commandOrbiscape(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "close-plant") == 0) return closePlant(argv[2]);
+    if (argc == 4 && std::strcmp(argv[1], "display") == 0) return switchDisplay(argv[2], argv[3]);
     if (argc == 3 && std::strcmp(argv[1], "witness") == 0) return witnessWallpaperChanges(argv[2]);
     if (argc == 6 && std::strcmp(argv[1], "cover") == 0) {
         const RECT area{std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5])};
@@ -138,7 +150,7 @@ int act(int argc, char** argv) {
     std::fprintf(
         stderr,
         "usage: desktop_actions [--done FILE] wallpaper PATH | orbiscape COMMAND | cover LEFT TOP RIGHT BOTTOM |\n"
-        "       close-plant FILE | witness FILE\n");
+        "       display WIDTH HEIGHT | close-plant FILE | witness FILE\n");
     return 2;
 }
 
