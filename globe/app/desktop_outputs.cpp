@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/desktop_repaint.h"
 #include "common/registry.h"
 #include "common/win32_handles.h"
 #include "globe/app/app_state.h"
@@ -29,6 +30,9 @@ constexpr UINT kUpdateAndBroadcast = SPIF_UPDATEINIFILE | SPIF_SENDCHANGE;
 constexpr char kDesktopKey[] = "Control Panel\\Desktop";
 constexpr std::int32_t kShortestInterval = 1;
 constexpr std::int32_t kLongestInterval = 1000;
+// How long the program's end waits for the desktop before showing the
+// windows it covered again.
+constexpr DWORD kRepaintsAtExitMilliseconds = 1000;
 
 ViewSettings& wallpaperRecord() {
     return app.outputSettings[OUTPUT_WALLPAPER];
@@ -187,6 +191,9 @@ int applyWallpaperMode(bool on) {
     wallpaperApplied = on;
     int result = desktopShowsWebContent() ? setActiveDesktopWallpaper(path) : 0;
     if (!on) InvalidateRect(nullptr, nullptr, TRUE);
+    // Where the desktop's repaint covers the windows above it, every window,
+    // the plants' and other programs' too, is shown again once it is done.
+    repaintAllWindowsAfterDesktop();
     return result;
 }
 
@@ -257,6 +264,8 @@ void installDesktopOutputsAtStart() {
 void restoreUserOutputs() {
     applyScreenSaverMode(false);
     applyWallpaperMode(false);
+    // The repaints of the restored desktop's windows would end with us.
+    finishRepaintsAfterDesktop(kRepaintsAtExitMilliseconds);
 }
 
 bool refreshWallpaperOutput(int* result) {

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstring>
+#include <iterator>
+#include <mutex>
 
 #include "plant/desktop_drawing/plant_gestures.h"
 #include "plant/desktop_drawing/shared_block.h"
@@ -23,6 +25,24 @@ constexpr UINT_PTR kLayerTimer = 1;
 // Wine restacks a newly shown window above others without telling it, so the
 // place above the desktop is checked now and then rather than only kept.
 constexpr UINT kLayerCheckMilliseconds = 1000;
+
+// Wine's desktop, when it repaints (a new wallpaper, or the area a window
+// shape uncovered, such as another process's new target, at its own pace and
+// in its own process), paints over the windows above it and tells none of
+// them. The screen then keeps wallpaper where plants were painted. So on a
+// desktop change the target puts what it holds onto the screen again, and
+// under Wine also at these times after every paint and desktop change, by
+// which the desktop has painted, and where plants are every second, since
+// the causes come unannounced. Windows never paints over it; there the
+// copies show nothing new.
+constexpr UINT_PTR kRefreshTimer = 2;
+constexpr UINT kRefreshMilliseconds[] = {250, 1000, 3000};
+unsigned refreshesDone = 0;  // of the current series; on the target's thread
+// The areas plants asked to have repainted since the target was made (target
+// coordinates), which hold all their pixels: only there is anything to put
+// onto the screen again. Plants ask from their worker threads too.
+std::mutex plantAreasLock;
+RECT plantAreas{0, 0, 0, 0};
 // A painter waits this long for another process's painting to finish.
 constexpr DWORD kPaintLockMilliseconds = 2000;
 
@@ -149,6 +169,59 @@ void paintTarget(HWND target, HRGN region) {
     }
 }
 
+bool runningUnderWine() {
+    static const bool wine = [] {
+        HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+        return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+    }();
+    return wine;
+}
+
+// Copies what the target holds onto itself: the screen gets the same pixels
+// again, without blackening (no flicker) and without asking the plants.
+// Where the desktop changed, all of it: the colour key's holes are made anew
+// from what is copied. Every second, only where plants paint.
+enum class RefreshArea { Whole, Plants };
+
+void refreshScreen(HWND target, RefreshArea which) {
+    RECT area;
+    if (which == RefreshArea::Whole) {
+        if (!GetClientRect(target, &area)) return;
+    } else {
+        std::lock_guard<std::mutex> hold(plantAreasLock);
+        area = plantAreas;
+    }
+    if (IsRectEmpty(&area)) return;
+    if (HDC dc = GetDC(target)) {
+        BitBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, dc, area.left, area.top,
+               SRCCOPY);
+        ReleaseDC(target, dc);
+    }
+}
+
+void scheduleRefreshes(HWND target) {
+    if (!runningUnderWine()) return;
+    refreshesDone = 0;
+    SetTimer(target, kRefreshTimer, kRefreshMilliseconds[0], nullptr);
+}
+
+void onRefreshTimer(HWND target) {
+    refreshScreen(target, RefreshArea::Whole);
+    const unsigned done = ++refreshesDone;
+    if (done >= std::size(kRefreshMilliseconds)) {
+        KillTimer(target, kRefreshTimer);
+        return;
+    }
+    SetTimer(target, kRefreshTimer, kRefreshMilliseconds[done] - kRefreshMilliseconds[done - 1], nullptr);
+}
+
+// The messages by which the desktop's picture changes under the target.
+bool desktopChanged(UINT message, WPARAM wParam) {
+    if (message == WM_SYSCOLORCHANGE) return true;  // the desktop colour
+    return message == WM_SETTINGCHANGE &&
+           (wParam == SPI_SETDESKWALLPAPER || wParam == SPI_SETDESKPATTERN || wParam == SPI_SETWORKAREA);
+}
+
 void onPaint(HWND target) {
     HRGN region = CreateRectRgn(0, 0, 0, 0);
     const int kind = region ? GetUpdateRgn(target, region, FALSE) : ERROR;
@@ -158,10 +231,16 @@ void onPaint(HWND target) {
     EndPaint(target, &paint);
     if (kind == SIMPLEREGION || kind == COMPLEXREGION) paintTarget(target, region);
     if (region) DeleteObject(region);
+    scheduleRefreshes(target);
 }
 
 void onDestroy(HWND target) {
     KillTimer(target, kLayerTimer);
+    KillTimer(target, kRefreshTimer);
+    {
+        std::lock_guard<std::mutex> hold(plantAreasLock);
+        SetRectEmpty(&plantAreas);
+    }
     HWND expected = target;
     processTarget.compare_exchange_strong(expected, nullptr);
     resetGestures();
@@ -210,9 +289,22 @@ LRESULT CALLBACK targetProcedure(HWND window, UINT message, WPARAM wParam, LPARA
             InvalidateRect(window, nullptr, FALSE);
             return 0;
         case WM_TIMER:
+            if (wParam == kRefreshTimer) {
+                onRefreshTimer(window);
+                return 0;
+            }
             if (wParam != kLayerTimer) break;
             if (!inDesktopLayer(window)) placeInDesktopLayer(window);
+            if (runningUnderWine()) refreshScreen(window, RefreshArea::Plants);
             return 0;
+        case WM_SETTINGCHANGE:
+        case WM_SYSCOLORCHANGE:
+            // The picture the target holds is still right; only the screen lost it.
+            if (desktopChanged(message, wParam)) {
+                refreshScreen(window, RefreshArea::Whole);
+                scheduleRefreshes(window);
+            }
+            break;
         case WM_DESTROY:
             onDestroy(window);
             break;
@@ -340,6 +432,10 @@ void invalidateTargetArea(HWND target, const RECT* screenArea) {
     POINT origin{0, 0};
     ClientToScreen(target, &origin);
     OffsetRect(&area, -origin.x, -origin.y);
+    {
+        std::lock_guard<std::mutex> hold(plantAreasLock);
+        UnionRect(&plantAreas, &plantAreas, &area);
+    }
     InvalidateRect(target, &area, FALSE);
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/control_tooltips.h"
+#include "common/desktop_repaint.h"
 #include "common/program_support.h"
 #include "common/registry.h"
 #include "common/stored_handle.h"
@@ -178,6 +179,7 @@ void onNotify(HWND dialog, const NMHDR& header) {
 }
 
 INT_PTR CALLBACK plantDialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (isDesktopChange(message, wParam)) repaintAfterDesktop(dialog);
     switch (message) {
         case WM_INITDIALOG:
             initialise(dialog);
@@ -244,6 +246,8 @@ void openPlantDialog() {
     server.workerHost.setDialog(server.plantDialog);
     ShowWindow(server.plantDialog, SW_SHOW);
     SetForegroundWindow(server.plantDialog);
+    // The desktop may still be painting what the plant's target uncovered.
+    repaintAfterDesktop(server.plantDialog);
 }
 
 void plantDialogClosed() {

@@ -1,5 +1,6 @@
 #include "plant/server/welcome_dialog.h"
 
+#include "common/desktop_repaint.h"
 #include "common/program_support.h"
 #include "plant/server/plant_dialog_pages.h"
 #include "plant/server/server_state.h"
@@ -8,6 +9,7 @@
 namespace {
 
 INT_PTR CALLBACK welcomeProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    if (isDesktopChange(message, wParam)) repaintAfterDesktop(dialog);
     switch (message) {
         case WM_INITDIALOG:
             emboldenDialog(dialog);
@@ -39,5 +41,9 @@ void showWelcomeDialog() {
     if (server.welcomeDialog) return;
     server.welcomeDialog =
         CreateDialogParamA(server.instance, MAKEINTRESOURCEA(IDD_WELCOME), server.mainWindow, welcomeProcedure, 0);
-    if (server.welcomeDialog) SetForegroundWindow(server.welcomeDialog);
+    if (!server.welcomeDialog) return;
+    SetForegroundWindow(server.welcomeDialog);
+    // It comes up with the plant's target, whose appearance has the desktop
+    // repaint the screen some time later.
+    repaintAfterDesktop(server.welcomeDialog);
 }

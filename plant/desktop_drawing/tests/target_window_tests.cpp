@@ -304,6 +304,51 @@ TEST_F(TargetWindow, TheScreenShowsThePlantOverTheDesktopAndUnderWindows) {
     EXPECT_TRUE(showsColour(POINT{centre.x - 5, centre.y}, kLeaf));
 }
 
+// Wine's desktop paints over the windows above it when it repaints (a new
+// wallpaper, an area a window uncovered) and tells none of them. Painting
+// over the screen the same way stands in for it.
+void paintOverScreen(const RECT& area, COLORREF colour) {
+    HDC screen = GetDC(nullptr);
+    HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(screen, &area, brush);
+    DeleteObject(brush);
+    ReleaseDC(nullptr, screen);
+}
+
+TEST_F(TargetWindow, ThePlantComesBackAfterTheDesktopPaintedOverIt) {
+    FakePlant plant(kRect, kLeaf);
+    HWND target = show(plant);
+    ASSERT_TRUE(showsColour(plant.shapeCentre(), kLeaf));
+    struct Case {
+        const char* cause;
+        UINT message;  // 0: the desktop repaints later on its own, after a plant's update
+        WPARAM wParam;
+    } cases[] = {
+        {"a new wallpaper", WM_SETTINGCHANGE, SPI_SETDESKWALLPAPER},
+        {"a new desktop pattern", WM_SETTINGCHANGE, SPI_SETDESKPATTERN},
+        {"a new desktop colour", WM_SYSCOLORCHANGE, 0},
+        {"the area a new window shape uncovered", 0, 0},
+    };
+    for (const Case& c : cases) {
+        if (!c.message) {
+            const int paints = plant.paints;
+            Scenehook_Update(&plant.rect);
+            ASSERT_TRUE(pumpUntil([&] { return plant.paints > paints; })) << c.cause;
+        }
+        const int paints = plant.paints;
+        paintOverScreen(plant.rect, kWindowColour);
+        ASSERT_EQ(screenPixel(plant.shapeCentre()), kWindowColour) << c.cause << ": the screen lost the plant";
+        if (c.message) SendMessageA(target, c.message, c.wParam, 0);
+        EXPECT_TRUE(showsColour(plant.shapeCentre(), kLeaf)) << c.cause;
+        EXPECT_EQ(plant.paints, paints) << c.cause << ": the target has the plant's pixels and shows them again";
+    }
+    // The stand-in desktop was painted over too; it is no Wine desktop and
+    // covers nobody when it repaints.
+    RedrawWindow(desktop, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    EXPECT_TRUE(showsColour(plant.margin(), kWallpaper));
+    EXPECT_TRUE(showsColour(plant.shapeCentre(), kLeaf));
+}
+
 TEST_F(TargetWindow, DraggingAPlantPixelMovesThePlant) {
     FakePlant plant(kRect, kLeaf);
     HWND target = show(plant);
