@@ -20,7 +20,7 @@ constexpr std::int64_t kWholeMapPixels = std::int64_t{1} << 16;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     platform::IndexedImage image;
-    if (platform::decodeGif(data, size, &image) != platform::kImageOk) return 0;
+    if (platform::decodeGif(data, size, &image, kCompositeLimits) != platform::kImageOk) return 0;
     CompositeLayout layout;
     if (analyseComposite(image, &layout) != TRANSFORM_OK) return 0;
     if (image.width > kMaxCompositeSide || image.height > kMaxCompositeSide) __builtin_trap();

@@ -1,8 +1,9 @@
 // Fuzz target: a map package from anywhere is unpacked into its map file and
 // preview as the start-up preparation does, without reading or writing
 // outside a buffer, and a preparation that reports success has left complete
-// maps. The cloud map of the resolution is already there, so that only the
-// package is under test.
+// maps. A cloud map of the resolution is already there and no composite to
+// make another from, so that only the package is under test: a map of
+// another size than that cloud map ends with its maps whole and code 83.
 
 #include <cstddef>
 #include <cstdint>
@@ -39,10 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (result == PREPARE_OK) {
         ENSURE(isCompleteMapFile(map.c_str()));
         ENSURE(isCompleteMapFile(preview.c_str()));
+    } else if (result == PREPARE_CLOUD_MAP) {
+        ENSURE(isCompleteMapFile(map.c_str()));
+        ENSURE(isCompleteMapFile(preview.c_str()));
     } else {
         // A failed preparation leaves no map that a later one would take as done.
         ENSURE(!platform::fileExists(map.c_str()));
     }
-    ENSURE(!platform::fileExists(temporaryMapPath(map).c_str()));
+    ENSURE(platform::listFolder(folder.c_str(), "*.tmp").empty());
     return 0;
 }

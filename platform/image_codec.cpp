@@ -48,9 +48,13 @@ int loadBmpFile(const char* path, Image* image) {
 }
 
 int loadGifFile(const char* path, IndexedImage* image) {
+    return loadGifFile(path, image, ImageLimits{});
+}
+
+int loadGifFile(const char* path, IndexedImage* image, const ImageLimits& limits) {
     std::vector<std::uint8_t> bytes;
     if (!readWholeFile(path, kMaxImageFileBytes, &bytes)) return kImageUnreadable;
-    return decodeGif(bytes.data(), bytes.size(), image);
+    return decodeGif(bytes.data(), bytes.size(), image, limits);
 }
 
 }  // namespace platform

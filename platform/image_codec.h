@@ -21,6 +21,14 @@ enum ImageResult : int {
 // Larger pictures than this are refused before anything is allocated.
 inline constexpr std::int64_t kMaxImagePixels = std::int64_t{1} << 28;
 
+// The largest picture a caller can use. A decoder compares the size a file
+// claims with it before it allocates anything for the pixels, so a few
+// bytes claiming a huge picture cost neither memory nor time.
+struct ImageLimits {
+    std::int32_t maxWidth = INT32_MAX;
+    std::int32_t maxHeight = INT32_MAX;
+};
+
 enum class PixelFormat {
     Bgr24,   // blue, green, red
     Gray8,   // luminance (the grey level itself for grey images)
@@ -64,11 +72,15 @@ struct IndexedImage {
 
 // JPEG or PNG (told apart by their signatures) held in memory.
 int decodeImage(const void* data, std::size_t size, PixelFormat format, Image* image);
+int decodeImage(const void* data, std::size_t size, PixelFormat format, Image* image, const ImageLimits& limits);
 
 // The first picture of a GIF: its own size, its palette (the local one when
-// it has one) and its palette indices.
+// it has one) and its palette indices. Every picture and the logical screen
+// the file declares must lie within the limits (kImageTooLarge otherwise).
 int decodeGif(const void* data, std::size_t size, IndexedImage* image);
+int decodeGif(const void* data, std::size_t size, IndexedImage* image, const ImageLimits& limits);
 int loadGifFile(const char* path, IndexedImage* image);
+int loadGifFile(const char* path, IndexedImage* image, const ImageLimits& limits);
 
 // An uncompressed 24-bit BMP (bottom-up or top-down) into BGR rows.
 int decodeBmp(const void* data, std::size_t size, Image* image);

@@ -15,6 +15,48 @@ inline bool sizeAcceptable(std::int64_t width, std::int64_t height) {
     return width > 0 && height > 0 && width * height <= kMaxImagePixels;
 }
 
+inline bool sizeAcceptable(std::int64_t width, std::int64_t height, const ImageLimits& limits) {
+    return sizeAcceptable(width, height) && width <= limits.maxWidth && height <= limits.maxHeight;
+}
+
+// Walks a GIF's blocks without decoding them and checks the logical screen
+// and every picture against the limits: kImageTooLarge for one beyond
+// them, else kImageOk (damage is left for the decoder to report). Some
+// decoders read all pictures at once, so every one is checked, not only
+// the first.
+inline int checkGifSizes(const void* data, std::size_t size, const ImageLimits& limits) {
+    auto* b = static_cast<const std::uint8_t*>(data);
+    auto u16 = [b](std::size_t at) { return b[at] | (b[at + 1] << 8); };
+    auto tableBytes = [](int packed) { return (packed & 0x80) ? std::size_t{3} << ((packed & 7) + 1) : 0; };
+    if (size < 13) return kImageOk;
+    // A zero logical screen is common and means "as large as the picture".
+    const int screenWidth = u16(6), screenHeight = u16(8);
+    if (screenWidth > limits.maxWidth || screenHeight > limits.maxHeight) return kImageTooLarge;
+    std::size_t at = 13 + tableBytes(b[10]);
+    auto skipSubBlocks = [&] {
+        while (at < size && b[at] != 0) at += std::size_t{1} + b[at];
+        ++at;
+    };
+    while (at < size) {
+        const std::uint8_t kind = b[at++];
+        if (kind == 0x21) {
+            ++at;  // the extension's label
+            skipSubBlocks();
+        } else if (kind == 0x2C) {
+            if (size - at < 9) return kImageOk;
+            const int width = u16(at + 4), height = u16(at + 6);
+            if (width > limits.maxWidth || height > limits.maxHeight || std::int64_t{width} * height > kMaxImagePixels)
+                return kImageTooLarge;
+            at += 9 + tableBytes(b[at + 8]);
+            ++at;  // the LZW code size
+            skipSubBlocks();
+        } else {
+            return kImageOk;  // the trailer, or damage
+        }
+    }
+    return kImageOk;
+}
+
 inline int bytesPerPixelOf(PixelFormat format) {
     return format == PixelFormat::Bgr24 ? 3 : 1;
 }
@@ -66,8 +108,10 @@ inline void convertRow(const std::uint8_t* source, int redAt, int blueAt, std::i
 // `sourceStride` bytes) and a palette of `colors` entries. Two colours or
 // fewer give a 1-bit image; the palette is padded to 256 entries so that
 // any index a damaged file holds still names a colour.
-inline int storeIndexed(const std::uint8_t* indices, std::size_t sourceStride, std::int32_t width, std::int32_t height,
-                        const PaletteColor* colors, int colorCount, IndexedImage* image) {
+// `rowAt(y)` gives picture row y (top first) of `width` indices.
+template <typename RowAt>
+int storeIndexedRows(RowAt rowAt, std::int32_t width, std::int32_t height, const PaletteColor* colors, int colorCount,
+                     IndexedImage* image) {
     if (!sizeAcceptable(width, height)) return kImageTooLarge;
     if (colorCount <= 0 || colorCount > 256) return kImageCorrupt;
     IndexedImage result;
@@ -83,7 +127,7 @@ inline int storeIndexed(const std::uint8_t* indices, std::size_t sourceStride, s
     }
     for (int i = 0; i < colorCount; ++i) result.palette[i] = colors[i];
     for (std::int32_t y = 0; y < height; ++y) {
-        const std::uint8_t* in = indices + static_cast<std::size_t>(y) * sourceStride;
+        const std::uint8_t* in = rowAt(y);
         std::uint8_t* out = result.pixels.data() + static_cast<std::size_t>(y) * result.stride;
         if (result.bitsPerPixel == 8) {
             for (std::int32_t x = 0; x < width; ++x) out[x] = in[x];
@@ -94,6 +138,53 @@ inline int storeIndexed(const std::uint8_t* indices, std::size_t sourceStride, s
     }
     *image = std::move(result);
     return kImageOk;
+}
+
+inline int storeIndexed(const std::uint8_t* indices, std::size_t sourceStride, std::int32_t width, std::int32_t height,
+                        const PaletteColor* colors, int colorCount, IndexedImage* image) {
+    return storeIndexedRows([&](std::int32_t y) { return indices + static_cast<std::size_t>(y) * sourceStride; }, width,
+                            height, colors, colorCount, image);
+}
+
+// The size a PNG or JPEG declares in its header, read without decoding;
+// false when it cannot be found. For decoders that may allocate for the
+// whole picture as soon as they open it.
+inline bool declaredSize(const void* data, std::size_t size, std::int64_t* width, std::int64_t* height) {
+    auto* b = static_cast<const std::uint8_t*>(data);
+    auto be16 = [b](std::size_t at) { return (b[at] << 8) | b[at + 1]; };
+    auto be32 = [b](std::size_t at) {
+        return (std::int64_t{b[at]} << 24) | (b[at + 1] << 16) | (b[at + 2] << 8) | b[at + 3];
+    };
+    if (size >= 24 && b[0] == 0x89 && b[1] == 'P' && b[12] == 'I' && b[13] == 'H' && b[14] == 'D' && b[15] == 'R') {
+        *width = be32(16);
+        *height = be32(20);
+        return true;
+    }
+    if (size < 4 || b[0] != 0xFF || b[1] != 0xD8) return false;
+    // JPEG: segment by segment up to the frame header (SOF0..SOF15 but
+    // the Huffman, arithmetic-coding and extension markers C4, C8, CC).
+    std::size_t at = 2;
+    while (at + 1 < size) {
+        if (b[at] != 0xFF) return false;
+        const std::uint8_t marker = b[at + 1];
+        at += 2;
+        if (marker == 0xFF) {
+            --at;  // fill byte
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD9)) continue;  // no length
+        if (at + 2 > size) return false;
+        const std::size_t length = static_cast<std::size_t>(be16(at));
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+            if (length < 7 || at + 7 > size) return false;
+            *height = be16(at + 3);
+            *width = be16(at + 5);
+            return true;
+        }
+        if (length < 2) return false;
+        at += length;
+    }
+    return false;
 }
 
 enum class Container { Unknown, Jpeg, Png, Gif, Bmp };

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,7 +42,9 @@ int usage() {
     std::fprintf(stderr,
                  "usage: leafkeeper-sim FILE.PLT [--steps N] [--seed S] [--water W] [--fertilizer F] [--light L]\n"
                  "                      [--temperature T] [--acs] [--no-acs] [--save] [--refill DAYS] [--types]\n"
-                 "                      [--date YYYY-MM-DD] [--every N] [--output OTHER.PLT]\n");
+                 "                      [--date YYYY-MM-DD] [--every N] [--output OTHER.PLT]\n"
+                 "water, fertilizer and light lie within 0..1, the temperature within 0..50 (degrees C),\n"
+                 "as the plant dialog sets them\n");
     return 2;
 }
 
@@ -51,10 +54,13 @@ bool parseUnsigned(const char* text, unsigned long& value) {
     value = std::strtoul(text, &end, 10);
     return errno == 0 && end != text && *end == 0 && text[0] != '-';
 }
-bool parseReal(const char* text, double& value) {
+// A number within [low, high]: what the plant dialog lets a user set. A
+// NaN, an infinity or a value far outside would make the steps compute
+// infinities, and a saved file the program itself then refuses.
+bool parseReal(const char* text, double low, double high, double& value) {
     char* end = nullptr;
     value = std::strtod(text, &end);
-    return end != text && *end == 0;
+    return end != text && *end == 0 && std::isfinite(value) && value >= low && value <= high;
 }
 
 // YYYY-MM-DD: the plant's last step at local noon of that day.
@@ -99,16 +105,16 @@ bool parse(int argc, char** argv, Options& o) {
         } else if (arg == "--every") {
             if (!(value = next()) || !parseUnsigned(value, o.every)) return false;
         } else if (arg == "--water") {
-            if (!(value = next()) || !parseReal(value, o.water)) return false;
+            if (!(value = next()) || !parseReal(value, 0, 1, o.water)) return false;
             o.setWater = true;
         } else if (arg == "--fertilizer") {
-            if (!(value = next()) || !parseReal(value, o.fertilizer)) return false;
+            if (!(value = next()) || !parseReal(value, 0, 1, o.fertilizer)) return false;
             o.setFertilizer = true;
         } else if (arg == "--light") {
-            if (!(value = next()) || !parseReal(value, o.light)) return false;
+            if (!(value = next()) || !parseReal(value, 0, 1, o.light)) return false;
             o.setLight = true;
         } else if (arg == "--temperature") {
-            if (!(value = next()) || !parseReal(value, o.temperature)) return false;
+            if (!(value = next()) || !parseReal(value, 0, 50, o.temperature)) return false;
             o.setTemperature = true;
         } else if (arg == "--output") {
             if (!(o.output = next())) return false;

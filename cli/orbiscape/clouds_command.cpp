@@ -12,6 +12,7 @@
 #include "globe/clouds/cloud_transform.h"
 #include "globe/clouds/download.h"
 #include "globe/clouds/status_line.h"
+#include "globe/engine/map_file.h"
 #include "globe/engine/random_table.h"
 #include "platform/clock.h"
 #include "platform/file.h"
@@ -19,12 +20,13 @@
 namespace {
 const char kUsage[] =
     "usage: orbiscape clouds transform [--from FILE] [--dir DIR]\n"
-    "       orbiscape clouds generate N [--dir DIR]\n"
+    "       orbiscape clouds generate N|MAP [--dir DIR]\n"
     "       orbiscape clouds download [--host HOST[:PORT]] [--timeout SECONDS] [--dir DIR]\n"
     "Runs one cloud step on the files of DIR (default: the program's folder):\n"
     "  transform  Clouds.dat -> \"Clouds (0 km).map\" and its preview; --from first\n"
     "             copies FILE of DIR (e.g. Clouds.int) to Clouds.dat\n"
-    "  generate   \"Clouds (0 km).map\" -> \"Clouds (N km).map\"\n"
+    "  generate   \"Clouds (0 km).map\" -> \"Clouds (N km).map\", as large as the day map it\n"
+    "             serves: MAP (e.g. \"Photographic (10 km)\"), or the first of DIR of N km\n"
     "  download   the composite from HOST (default "
     "www.ssec.wisc.edu"
     ", port 80) into Clouds.net,\n"
@@ -51,6 +53,26 @@ struct PrintedStatus {
     ~PrintedStatus() { clearStatusWindow(&sink); }
 };
 
+// The size of the day map `dayMap` of the folder, or (without a name) of its
+// first colour map of resolution N; false when there is none, complete.
+bool dayMapSize(const std::string& folder, int N, const std::string& dayMap, CloudMapSize* size) {
+    std::vector<std::string> candidates = {dayMap};
+    if (dayMap.empty()) {
+        candidates.clear();
+        for (const std::string& file : platform::listFolder(folder.c_str(), "*.map"))
+            candidates.push_back(file.substr(0, file.size() - 4));
+    }
+    for (const std::string& name : candidates) {
+        MapTrailer trailer;
+        if (mapResolutionOf(name.c_str()) != N ||
+            !readMapTrailer(mapFilePath(folder, name.c_str()).c_str(), &trailer) || trailer.mapType != MAP_TYPE_COLOR)
+            continue;
+        *size = CloudMapSize{trailer.width, trailer.height};
+        return true;
+    }
+    return false;
+}
+
 int exitCode(int result) {
     return result > 0 && result < 256 ? result : kExitFailure;
 }
@@ -74,6 +96,7 @@ int runCloudsCommand(int argc, char** argv) {
     const std::string step = argv[1];
     std::string dir, host = kDefaultCloudHost, from;
     int N = 0;
+    std::string dayMap;
     bool haveN = false, haveTimeout = false;
     DownloadLimits limits;
     for (int i = 2; i < argc; ++i) {
@@ -86,8 +109,15 @@ int runCloudsCommand(int argc, char** argv) {
         } else if (step == "generate" && !haveN && !arg.empty() && arg[0] != '-') {
             char* end = nullptr;
             long value = std::strtol(arg.c_str(), &end, 10);
-            if (*end != '\0' || value < 1 || value > 43200) return usage();
-            N = static_cast<int>(value);
+            if (*end == '\0') {
+                if (value < 1 || value > 43200) return usage();
+                N = static_cast<int>(value);
+            } else {
+                // A day map's name: its resolution names the cloud map.
+                if (!isPlainMapName(arg.c_str(), arg.size() + 1) || mapResolutionOf(arg.c_str()) < 1) return usage();
+                dayMap = arg;
+                N = mapResolutionOf(arg.c_str());
+            }
             haveN = true;
         } else {
             return usage();
@@ -112,8 +142,17 @@ int runCloudsCommand(int argc, char** argv) {
         }
         result = transformCloudImage(folder);
     } else if (step == "generate") {
+        CloudMapSize size;
+        if (!dayMapSize(folder, N, dayMap, &size)) {
+            const std::string which = dayMap.empty() ? "of " + std::to_string(N) + " km" : "\"" + dayMap + "\"";
+            std::fprintf(stderr,
+                         "orbiscape clouds generate: no day map %s in %s; a cloud map is made as large as the day "
+                         "map it serves\n",
+                         which.c_str(), folder.c_str());
+            return kExitFailure;
+        }
         buildRandomTable(-1);
-        result = generateCloudMap(folder, N, platform::currentTime());
+        result = generateCloudMap(folder, N, size, platform::currentTime());
     } else {
         const std::string url = "http://" + host + kCloudImagePath;
         const std::string target = folder + "Clouds.net";

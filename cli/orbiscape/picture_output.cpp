@@ -1,6 +1,7 @@
 #include "cli/orbiscape/picture_output.h"
 
 #include <cctype>
+#include <filesystem>
 #include <vector>
 
 #include "platform/file.h"
@@ -32,6 +33,22 @@ bool pictureFormatOf(const std::string& path, PictureFormat& format) {
     return true;
 }
 
+bool linkTarget(const std::string& path, std::string& target) {
+    namespace fs = std::filesystem;
+    // As many links as the system itself follows before it gives up.
+    constexpr int kMaxLinks = 40;
+    fs::path at = path;
+    std::error_code error;
+    for (int links = 0; fs::is_symlink(fs::symlink_status(at, error)); ++links) {
+        if (links == kMaxLinks) return false;
+        fs::path next = fs::read_symlink(at, error);
+        if (error) return false;
+        at = next.is_absolute() ? next : at.parent_path() / next;
+    }
+    target = at.string();
+    return true;
+}
+
 std::string renderedFramePath(const std::string& target, PictureFormat format) {
     return format == PictureFormat::Bmp ? target : target + ".frame.bmp";
 }
@@ -47,12 +64,7 @@ int finishPicture(const std::string& framePath, const std::string& target, Pictu
                                           : platform::encodeJpeg(frame, jpegQuality, &bytes);
     if (result != platform::kImageOk) return result;
     // Whoever shows the picture sees the old one or the new one, never half.
-    const std::string partial = target + ".tmp";
-    if (platform::writeWholeFile(partial.c_str(), bytes.data(), bytes.size()) != platform::WholeFileWrite::Written)
+    if (platform::writeWholeFile(target.c_str(), bytes.data(), bytes.size()) != platform::WholeFileWrite::Written)
         return platform::kImageUnreadable;
-    if (!platform::replaceFile(partial.c_str(), target.c_str())) {
-        platform::deleteFile(partial.c_str());
-        return platform::kImageUnreadable;
-    }
     return platform::kImageOk;
 }

@@ -138,6 +138,7 @@ bool parseCities(const char* value, ViewSettings& s) {
 struct RenderRequest {
     ViewSettings record = defaultOutputSettings(OUTPUT_WALLPAPER);
     const char* output = "orbiscape.bmp";
+    std::string target;  // the file written: `output`, or the file it links to
     const char* folder = nullptr;
     std::int64_t seconds = 0;
     std::int32_t width = 1920;
@@ -298,9 +299,11 @@ bool prepareMapsOf(const RenderContext& context, const ViewSettings& record) {
 // when the picture will have no clouds. Only a day map that is there gives a
 // resolution: a name alone must not make a cloud map of any size.
 void prepareCloudMap(const RenderContext& context, const ViewSettings& record) {
-    if (!isCompleteMapFile(mapFilePath(context.programFolder, record.mapName).c_str())) return;
-    int resolution = mapResolutionOf(record.mapName);
-    if (makeCloudMap(context.programFolder, resolution, context.now)) return;
+    char dayMap[sizeof record.mapName + 1] = {};
+    std::memcpy(dayMap, record.mapName, sizeof record.mapName);  // a stored name may lack its NUL
+    if (!isCompleteMapFile(mapFilePath(context.programFolder, dayMap).c_str())) return;
+    int resolution = mapResolutionOf(dayMap);
+    if (makeCloudMap(context.programFolder, dayMap, context.now)) return;
     std::fprintf(stderr,
                  "orbiscape render: no cloud map \"%s\" and no cloud image (Clouds.int) to make it from in %s: "
                  "rendering without clouds\n",
@@ -324,7 +327,7 @@ const char* defaultFolder() {
 
 // The rendered frame in the format asked for.
 bool writePicture(const std::string& frame, const RenderRequest& request) {
-    int result = finishPicture(frame, request.output, request.format, request.jpegQuality);
+    int result = finishPicture(frame, request.target, request.format, request.jpegQuality);
     if (result != 0)
         std::fprintf(stderr, "orbiscape render: %s could not be written (code %d)\n", request.output, result);
     return result == 0;
@@ -341,6 +344,8 @@ int renderCommand(int argc, char** argv) {
     if (!pictureFormatOf(request.output, request.format))
         return usageError("render", "cannot tell the picture format of %s: name it .bmp, .png, .jpg or .jpeg",
                           request.output);
+    if (!linkTarget(request.output, request.target))
+        return usageError("render", "%s is a link that leads nowhere (a loop of links)", request.output);
     // The options are checked one by one; the record they make is checked
     // as a whole, as every record from outside is.
     if (checkViewRecord(request.record) == VIEW_RECORD_REFUSED)
@@ -377,7 +382,7 @@ int renderCommand(int argc, char** argv) {
     context.progress = &sink;
     std::atomic<std::int32_t> abortFlag{0};
     std::int64_t started = platform::monotonicMilliseconds();
-    const std::string frame = renderedFramePath(request.output, request.format);
+    const std::string frame = renderedFramePath(request.target, request.format);
     int result = renderFrame(context, frame.c_str(), record, &abortFlag);
     if (result != 0) {
         std::fprintf(stderr, "orbiscape render: the picture could not be rendered (code %d)\n", result);

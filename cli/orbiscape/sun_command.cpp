@@ -28,7 +28,9 @@ int sunCommand(int argc, char** argv) {
             std::fputs(kHelp, stdout);
             return kExitSuccess;
         }
-        if (argv[i][0] == '-') return usageError("sun", "unknown option %s", argv[i]);
+        // A minus before a digit is a time before 1970, not an option.
+        const bool negativeNumber = argv[i][0] == '-' && argv[i][1] >= '0' && argv[i][1] <= '9';
+        if (argv[i][0] == '-' && !negativeNumber) return usageError("sun", "unknown option %s", argv[i]);
         if (timeText) return usageError("sun", "more than one time given (%s)", argv[i]);
         timeText = argv[i];
     }

@@ -29,6 +29,7 @@
 #include "globe/clouds/download.h"
 #include "globe/engine/map_file.h"
 #include "platform/clock.h"
+#include "platform/file.h"
 
 #ifndef ORBISCAPE_DATA_DIR
 #define ORBISCAPE_DATA_DIR ""
@@ -147,6 +148,17 @@ void useIdlePriority() {
     syscall(SYS_ioprio_set, kIoprioWhoProcess, 0, kIoprioClassIdle << kIoprioClassShift);
 }
 
+// A desktop's setter answers within a second or two; one that hangs (a
+// settings daemon gone, a dialog nobody sees) must not hold the picture up
+// for ever.
+constexpr int kSetterLimitMilliseconds = 20000;
+
+std::string childFailure(int result) {
+    if (result == CHILD_NOT_STARTED) return "not found";
+    if (result == CHILD_TIMED_OUT) return "no answer within " + std::to_string(kSetterLimitMilliseconds / 1000) + " s";
+    return "exit code " + std::to_string(result);
+}
+
 std::string thisProgram() {
     char path[4096];
     ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
@@ -200,8 +212,9 @@ private:
         bool found = false;
         if (setter.method == WallpaperMethod::Sway) {
             std::string outputs;
-            found = runChild({"swaymsg", "-r", "-t", "get_outputs"}, signals_, &outputs) == 0 &&
-                    swayScreenSize(outputs, width, height);
+            found =
+                runChild({"swaymsg", "-r", "-t", "get_outputs"}, signals_, &outputs, kSetterLimitMilliseconds) == 0 &&
+                swayScreenSize(outputs, width, height);
         }
         if (!found) found = x11ScreenSize(environmentVariable("DISPLAY"), width, height);
         if (!found && lastWidth_ > 0) {
@@ -221,14 +234,13 @@ private:
     bool setWallpaper(const WallpaperSetter& setter, const std::string& picture) {
         std::string properties;
         std::vector<std::string> list = propertyListCommand(setter);
-        if (!list.empty() && runChild(list, signals_, &properties) == CHILD_STOPPED) return false;
+        if (!list.empty() && runChild(list, signals_, &properties, kSetterLimitMilliseconds) == CHILD_STOPPED)
+            return false;
         for (const CommandLine& line : wallpaperCommands(setter, picture, properties)) {
-            int result = runChild(line.words, signals_);
+            int result = runChild(line.words, signals_, nullptr, kSetterLimitMilliseconds);
             if (result == CHILD_STOPPED) return false;
             if (result != 0 && !line.optional) {
-                fail("'" + line.words[0] + "' could not set the wallpaper (" +
-                     (result == CHILD_NOT_STARTED ? std::string("not found") : "exit code " + std::to_string(result)) +
-                     ")");
+                fail("'" + line.words[0] + "' could not set the wallpaper (" + childFailure(result) + ")");
                 return false;
             }
         }
@@ -242,7 +254,8 @@ private:
         const std::string path = workFolder_ + "clouds-mode";
         int previous = -1;
         std::ifstream(path) >> previous;
-        std::ofstream(path, std::ios::trunc) << request_.cloudsMode << "\n";
+        const std::string mode = std::to_string(request_.cloudsMode) + "\n";
+        platform::writeWholeFile(path.c_str(), mode.data(), mode.size());
         return previous != -1 && previous != request_.cloudsMode;
     }
 
@@ -265,13 +278,19 @@ private:
             rebuild = true;
         }
         if (!rebuild) return;
-        const int resolution = mapResolutionOf(record_.mapName);
-        if (runChild({program_, "clouds", "transform", "--from", plan.source, "--dir", workFolder_}, signals_) != 0 ||
-            resolution <= 0 ||
-            runChild({program_, "clouds", "generate", std::to_string(resolution), "--dir", workFolder_}, signals_) !=
-                0) {
+        char dayMap[sizeof record_.mapName + 1] = {};
+        std::memcpy(dayMap, record_.mapName, sizeof record_.mapName);  // a stored name may lack its NUL
+        if (runChild({program_, "clouds", "transform", "--from", plan.source, "--dir", workFolder_}, signals_) != 0) {
             if (!signals_.stopRequested()) fail("the cloud map could not be made");
+            return;
         }
+        // The cloud map is made as large as its day map: until the render
+        // has unpacked that (or for a name no map has), there is nothing to
+        // make it for, and the render makes it with the day map.
+        if (!isCompleteMapFile(mapFilePath(workFolder_, dayMap).c_str())) return;
+        if (runChild({program_, "clouds", "generate", dayMap, "--dir", workFolder_}, signals_) != 0 &&
+            !signals_.stopRequested())
+            fail("the cloud map could not be made");
     }
 };
 
@@ -297,12 +316,14 @@ int wallpaperCommand(int argc, char** argv) {
     if (!chooseWallpaperSetter(environment, request.setCommand, setter, error)) return fail(error);
 
     const std::string workFolder = userCacheFolder(environmentVariable);
-    if (workFolder.empty() || !makeUserFolder(workFolder))
-        return fail("no cache folder to work in (" + (workFolder.empty() ? "HOME is not set" : workFolder) + ")");
-    const std::string runtimeFolder = userRuntimeFolder(environmentVariable, workFolder);
+    if (workFolder.empty()) return fail("no cache folder to work in (HOME is not set)");
+    std::string folderError;
+    if (!useUserFolder(workFolder, folderError)) return fail(folderError);
+    // In the folder the work is done in, whatever the environment says, so
+    // that two instances of one user always meet at the same lock.
     InstanceLock lock;
     std::string holder;
-    if (!lock.acquire(runtimeFolder + "orbiscape-wallpaper.lock", holder))
+    if (!lock.acquire(workFolder + kWallpaperLockFile, holder))
         return fail("another 'orbiscape wallpaper' is already running for this user (" + holder +
                     "); stop it first, e.g. with 'systemctl --user stop orbiscape-wallpaper'");
 

@@ -87,8 +87,8 @@ int buildParticleRow(ParticleWindow& window, int slot, std::int32_t r) {
 }
 
 namespace {
-int generate(const std::string& folder, int N, BufferedFile& source, BufferedFile& temp, ParticleWindow& window,
-             const char* tempPath, const char* finalPath) {
+int generate(const std::string& folder, CloudMapSize outputSize, BufferedFile& source, BufferedFile& temp,
+             ParticleWindow& window, const char* tempPath, const char* finalPath) {
     char sourcePath[kPathCapacity + 32];
     std::snprintf(sourcePath, sizeof sourcePath, "%s%s (0 km).%s", folder.c_str(), "Clouds", kMapExtension);
     if (source.openFile(sourcePath, false, kSourceWindow) != 0) return GENERATE_SOURCE_OPEN;
@@ -99,7 +99,7 @@ int generate(const std::string& folder, int N, BufferedFile& source, BufferedFil
     // A width or height below 1 would divide by zero further on.
     if (trailer.width < 1 || trailer.height < 1) return GENERATE_SOURCE_TRAILER;
     const std::int32_t Ws = trailer.width;
-    const std::int32_t Wo = kOutputKilometres / N, Ho = Wo / 2;
+    const std::int32_t Wo = outputSize.width, Ho = outputSize.height;
     const double scale = static_cast<double>(Wo) / Ws;
     if (temp.openFile(tempPath, true, kOutputWindow) != 0) return GENERATE_TEMP_OPEN;
 
@@ -172,24 +172,32 @@ int generate(const std::string& folder, int N, BufferedFile& source, BufferedFil
 }
 }  // namespace
 
-int generateCloudMap(const std::string& folder, int N, std::int64_t now) {
+CloudMapSize nominalCloudMapSize(int N) {
+    const std::int32_t width = N > 0 ? kOutputKilometres / N : 0;
+    return CloudMapSize{width, width / 2};
+}
+
+int generateCloudMap(const std::string& folder, int N, CloudMapSize size, std::int64_t now) {
     char text[64];
     std::snprintf(text, sizeof text, "Generating cloud map (%d km)", N);
     reportStatus(text, 0);
     randomCursor.store(static_cast<std::int32_t>((now % kRandomTableSize + cursorIndex()) % kRandomTableSize));
 
-    // Resolution 0 would name the source itself as the output.
-    if (N <= 0) {
+    // Resolution 0 would name the source itself as the output; a size
+    // beyond 32-bit file positions could not be written.
+    if (N <= 0 || !isSensibleMapTrailer(MapTrailer{kCloudMapType, size.width, size.height})) {
         reportStatus("Update failed", -1);
         return GENERATE_TEMP_OPEN;
     }
-    char tempPath[kPathCapacity + 32], finalPath[kPathCapacity + 32];
-    std::snprintf(tempPath, sizeof tempPath, "%s%s (%d km).tmp", folder.c_str(), "Clouds", N);
+    char finalPath[kPathCapacity + 32];
     std::snprintf(finalPath, sizeof finalPath, "%s%s (%d km).%s", folder.c_str(), "Clouds", N, kMapExtension);
+    const std::string temporary = temporaryMapPath(finalPath);
+    const char* tempPath = temporary.c_str();
+    MapFolderLock turn(folder);
 
     BufferedFile source, temp;
     ParticleWindow window;
-    const int result = generate(folder, N, source, temp, window, tempPath, finalPath);
+    const int result = generate(folder, size, source, temp, window, tempPath, finalPath);
     if (result == GENERATE_OK) {
         reportStatus("Update complete", -1);
     } else {

@@ -25,7 +25,7 @@ inline constexpr int kParticlesPerCell = 27;  // at most 26 particles and the en
 
 enum GenerateResult : int {
     GENERATE_OK = 0,
-    GENERATE_TEMP_OPEN = 7,  // also for a resolution that is not a positive number
+    GENERATE_TEMP_OPEN = 7,  // also for a resolution that is not a positive number, or a size no map can have
     GENERATE_ROW_READ = 8,   // buildParticleRow only
     GENERATE_TRAILER_WRITE = 9,
     GENERATE_SOURCE_OPEN = 12,
@@ -33,11 +33,23 @@ enum GenerateResult : int {
     GENERATE_NO_MEMORY = 14,
 };
 
-// Writes "Clouds (N km).map" in the program folder `folder` (through
-// "Clouds (N km).tmp"), reporting through the status line. The clock reading
-// `now` (seconds since 1970) moves the shared random cursor first, so that
-// maps made at different times differ.
-int generateCloudMap(const std::string& folder, int N, std::int64_t now);
+// The size of a cloud map: that of the day maps it serves, which the
+// composer reads pixel for pixel alongside it.
+struct CloudMapSize {
+    std::int32_t width;
+    std::int32_t height;
+};
+
+// What a day map of resolution N is when its size follows its name
+// (43200 km around the Equator): N = 10 gives 4320 x 2160.
+CloudMapSize nominalCloudMapSize(int N);
+
+// Writes "Clouds (N km).map" of `size` in the program folder `folder`
+// (through a temporary file), reporting through the status line. The clock
+// reading `now` (seconds since 1970) moves the shared random cursor first,
+// so that maps made at different times differ. A size whose map 32-bit file
+// positions cannot address fails as GENERATE_TEMP_OPEN.
+int generateCloudMap(const std::string& folder, int N, CloudMapSize size, std::int64_t now);
 
 // The generator's working state, open for the tests of its particle rows.
 struct ParticleWindow {

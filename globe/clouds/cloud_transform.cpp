@@ -191,17 +191,17 @@ int repairDateLineSeam(BufferedFile& map, std::int32_t W, std::int32_t H) {
 }
 
 namespace {
-int transform(const std::string& folder, BufferedFile& map, BufferedFile& preview, const std::string& mapPath,
-              const std::string& previewPath) {
+int transform(const std::string& folder, BufferedFile& map, BufferedFile& preview, const std::string& temporaryMap,
+              const std::string& temporaryPreview) {
     platform::IndexedImage image;
-    if (platform::loadGifFile((folder + kCloudSourceFile).c_str(), &image) != platform::kImageOk)
+    if (platform::loadGifFile((folder + kCloudSourceFile).c_str(), &image, kCompositeLimits) != platform::kImageOk)
         return TRANSFORM_BAD_IMAGE;
     CompositeLayout layout;
     int result = analyseComposite(image, &layout);
     if (result != TRANSFORM_OK) return result;
     const std::int32_t W = layout.W, H = layout.H;
 
-    if (map.openFile(temporaryMapPath(mapPath).c_str(), true, kWindow) != 0) return TRANSFORM_MAP_OPEN;
+    if (map.openFile(temporaryMap.c_str(), true, kWindow) != 0) return TRANSFORM_MAP_OPEN;
     std::vector<std::uint8_t> row(static_cast<std::size_t>(W));
     for (std::int32_t j = 0; j < H; ++j) {
         projectCompositeRow(image, layout, j, row.data());
@@ -213,7 +213,7 @@ int transform(const std::string& folder, BufferedFile& map, BufferedFile& previe
     if (result != TRANSFORM_OK) return result;
     if (writeTrailer(map, W, H) != 0) return TRANSFORM_MAP_WRITE;
 
-    if (preview.openFile(temporaryMapPath(previewPath).c_str(), true, kWindow) != 0) return TRANSFORM_PREVIEW_OPEN;
+    if (preview.openFile(temporaryPreview.c_str(), true, kWindow) != 0) return TRANSFORM_PREVIEW_OPEN;
     const std::int32_t K = W / kPreviewMapWidth;
     for (std::int32_t m = 0; m < kPreviewMapHeight; ++m)
         for (std::int32_t n = 0; n < kPreviewMapWidth; ++n) {
@@ -229,12 +229,13 @@ int transform(const std::string& folder, BufferedFile& map, BufferedFile& previe
 
 int transformCloudImage(const std::string& folder) {
     reportStatus("Transforming cloud data", 0);
+    MapFolderLock turn(folder);
     char mapPath[kPathCapacity + 32], previewPath[kPathCapacity + 32];
     std::snprintf(mapPath, sizeof mapPath, "%s%s (0 km).%s", folder.c_str(), "Clouds", kMapExtension);
     withMapResolution(mapPath, previewPath, sizeof previewPath, PREVIEW_KM);
     const std::string temporaryMap = temporaryMapPath(mapPath), temporaryPreview = temporaryMapPath(previewPath);
     BufferedFile map, preview;
-    int result = transform(folder, map, preview, mapPath, previewPath);
+    int result = transform(folder, map, preview, temporaryMap, temporaryPreview);
     map.closeFile();
     preview.closeFile();
     // Both maps are written under temporary names and renamed only when

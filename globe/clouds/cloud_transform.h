@@ -16,6 +16,9 @@ inline constexpr char kBuiltInCloudFile[] = "Clouds.int";
 // A composite wider or taller than this is refused: its map (width W, height
 // W / 2) would otherwise grow with a few bytes of GIF to gigabytes.
 inline constexpr std::int32_t kMaxCompositeSide = 8192;
+// What the decoder is told, so that it refuses a larger picture before it
+// allocates anything for it.
+inline constexpr platform::ImageLimits kCompositeLimits{kMaxCompositeSide, kMaxCompositeSide};
 inline constexpr std::int32_t kCloudMapType = 3;
 inline constexpr std::int32_t kMollweideReady = 137;
 

@@ -8,6 +8,7 @@
 
 #include "globe/clouds/cloud_generate.h"
 #include "globe/clouds/cloud_transform.h"
+#include "globe/engine/map_file.h"
 #include "platform/file.h"
 #include "platform/tcp_client.h"
 #include "platform/thread.h"
@@ -79,6 +80,23 @@ std::vector<std::int32_t> mapResolutions(const std::vector<std::string>& mapName
     return resolutions;
 }
 
+std::vector<CloudMapOfDayMap> cloudMapsFor(const std::string& folder, const std::vector<std::string>& mapNames) {
+    std::vector<CloudMapOfDayMap> maps;
+    for (std::int32_t km : mapResolutions(mapNames)) {
+        for (const std::string& name : mapNames) {
+            std::int32_t resolution = 0;
+            MapTrailer day;
+            if (!parseResolution(name, &resolution) || resolution != km ||
+                !isPlainMapName(name.c_str(), name.size() + 1) ||
+                !readMapTrailer(mapFilePath(folder, name.c_str()).c_str(), &day))
+                continue;
+            maps.push_back({km, CloudMapSize{day.width, day.height}});
+            break;
+        }
+    }
+    return maps;
+}
+
 std::string cloudServerHost(const std::string& setting) {
     std::string name;
     std::uint16_t port = 0;
@@ -148,9 +166,10 @@ int cloudUpdateWorker(const CloudUpdateRequest& request) {
     platform::copyFile(sourcePath.c_str(), datPath.c_str());
     if (!rebuild) return CLOUD_RUN_OK;
     if (transformCloudImage(host.programFolder) != TRANSFORM_OK) return CLOUD_RUN_TRANSFORM_FAILED;
-    for (std::int32_t km : mapResolutions(request.mapNames)) {
+    for (const CloudMapOfDayMap& map : cloudMapsFor(host.programFolder, request.mapNames)) {
         const std::int64_t now = host.clock ? host.clock() : platform::currentTime();
-        if (generateCloudMap(host.programFolder, km, now) != GENERATE_OK) return CLOUD_RUN_GENERATE_FAILED;
+        if (generateCloudMap(host.programFolder, map.resolution, map.size, now) != GENERATE_OK)
+            return CLOUD_RUN_GENERATE_FAILED;
     }
     if (host.requestRenders) host.requestRenders();
     return CLOUD_RUN_OK;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "globe/clouds/cloud_generate.h"
 #include "globe/clouds/download.h"
 #include "platform/clock.h"
 
@@ -62,6 +63,16 @@ std::int32_t fileAgeMinutes(const char* path);
 // order, without repeats, each > 0, at most kMaxCloudResolutions; names
 // without "(" are skipped.
 std::vector<std::int32_t> mapResolutions(const std::vector<std::string>& mapNames);
+
+// The cloud maps a run makes for these day maps of `folder`: each of
+// mapResolutions with the size of the first of its day maps that is there
+// and complete. A resolution without such a map gets none, whatever its
+// name says.
+struct CloudMapOfDayMap {
+    std::int32_t resolution;
+    CloudMapSize size;
+};
+std::vector<CloudMapOfDayMap> cloudMapsFor(const std::string& folder, const std::vector<std::string>& mapNames);
 
 // The server of the composite: the "CloudServer" setting when it is a host
 // name with an optional port ("host" or "host:port"), else kDefaultCloudHost.

@@ -6,11 +6,13 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 #include "base/numeric_limits.h"
 #include "globe/engine/buffered_file.h"
-#include "platform/clock.h"
 #include "platform/file.h"
+#include "platform/file_lock.h"
 
 namespace {
 constexpr std::int32_t kTrailerWindow = 1024;
@@ -83,20 +85,40 @@ bool isCompleteMapFile(const char* path) {
 }
 
 std::string temporaryMapPath(const std::string& finalPath) {
-    return finalPath + ".tmp";
+    return finalPath + "." + std::to_string(platform::currentProcessId()) + ".tmp";
+}
+
+namespace {
+struct FolderHold {
+    int count = 0;
+    platform::FileLock lock;
+};
+std::mutex& holdsGuard = *new std::mutex;
+std::map<std::string, FolderHold>& holds = *new std::map<std::string, FolderHold>;
+}  // namespace
+
+MapFolderLock::MapFolderLock(const std::string& folder) : folder_(folder) {
+    std::lock_guard<std::mutex> guard(holdsGuard);
+    FolderHold& hold = holds[folder_];
+    // A folder that cannot hold the lock file cannot hold maps either: the
+    // work then goes ahead and meets that failure itself.
+    if (hold.count++ == 0) hold.lock.lock((folder_ + kMapLockFile).c_str());
+}
+
+MapFolderLock::~MapFolderLock() {
+    std::lock_guard<std::mutex> guard(holdsGuard);
+    FolderHold& hold = holds[folder_];
+    if (--hold.count == 0) holds.erase(folder_);
 }
 
 bool replaceMapFile(const std::string& temporaryPath, const std::string& finalPath) {
-    // Windows neither renames nor copies over a map that a render has mapped
-    // into memory; a frame holds it for a fraction of a second.
-    constexpr int kAttempts = 60;
-    constexpr int kRetryDelayMs = 50;
+    // Windows does not replace a map that a render has mapped into memory; a
+    // frame holds it for a fraction of a second, and replaceFile waits for a
+    // while by itself.
+    constexpr int kAttempts = 2;
     bool replaced = false;
-    for (int attempt = 0; !replaced && attempt < kAttempts; ++attempt) {
-        if (attempt > 0) platform::sleepMilliseconds(kRetryDelayMs);
-        replaced = platform::replaceFile(temporaryPath.c_str(), finalPath.c_str()) ||
-                   platform::copyFile(temporaryPath.c_str(), finalPath.c_str());
-    }
+    for (int attempt = 0; !replaced && attempt < kAttempts; ++attempt)
+        replaced = platform::replaceFile(temporaryPath.c_str(), finalPath.c_str());
     platform::deleteFile(temporaryPath.c_str());
     return replaced;
 }

@@ -59,8 +59,28 @@ bool readMapTrailer(const char* path, MapTrailer* trailer);
 bool isCompleteMapFile(const char* path);
 
 // Where a map is written until it is complete; renamed to `finalPath` then,
-// so that a map file under its own name is always whole.
+// so that a map file under its own name is always whole. The name carries
+// the process ("X.map.4711.tmp"), so that processes making the same map at
+// once never write into one file; within a process one writer makes a map.
 std::string temporaryMapPath(const std::string& finalPath);
+
+// The name of the file that a folder's map makers take turns on.
+inline constexpr char kMapLockFile[] = "Maps.lock";
+
+// Held while the maps of a program folder (day maps, previews, cloud maps)
+// are made: processes take turns, a newcomer waiting until the holder is
+// done or gone, and then finds the maps it wanted complete. The threads of
+// one process share one hold (they make different files), so holds nest.
+class MapFolderLock {
+public:
+    explicit MapFolderLock(const std::string& folder);
+    ~MapFolderLock();
+    MapFolderLock(const MapFolderLock&) = delete;
+    MapFolderLock& operator=(const MapFolderLock&) = delete;
+
+private:
+    std::string folder_;
+};
 
 // Puts a whole map written under its temporary name in place of `finalPath`
 // in one step. Where a render still reads the old map (Windows refuses to

@@ -47,8 +47,9 @@ int decodeTile(BufferedFile& package, std::int32_t mapType, std::uint16_t sequen
     if (header.format != TILE_JPEG && header.format != TILE_PNG) return TILE_UNDECODABLE;
     if (!hasSignatureOf(static_cast<TileFormat>(header.format), payload.get(), header.length)) return TILE_UNDECODABLE;
     auto pixelFormat = mapType == MAP_TYPE_COLOR ? platform::PixelFormat::Bgr24 : platform::PixelFormat::Gray8;
-    int decoded = platform::decodeImage(payload.get(), header.length, pixelFormat, tile);
-    if (decoded == platform::kImageTooLarge) return TILE_NO_IMAGE;
+    // A tile claiming more than its square is refused before it is decoded.
+    int decoded = platform::decodeImage(payload.get(), header.length, pixelFormat, tile,
+                                        platform::ImageLimits{kTileSize, kTileSize});
     if (decoded != platform::kImageOk) return TILE_UNDECODABLE;
     // Every tile fills a 540 x 540 square of the map: any other size would
     // leave a hole or spill into the neighbouring tile.

@@ -705,7 +705,12 @@ int renderFrame(const RenderContext& context, const char* targetPath, const View
         frame.urbanOpen = layerPath[0] && isCompleteMapFile(layerPath) && urbanMap.open(layerPath);
         if (record.clouds) {
             withMapTheme(dayPath.c_str(), "Clouds", layerPath, sizeof layerPath);
-            frame.cloudOpen = layerPath[0] && isCompleteMapFile(layerPath) && cloudMap.open(layerPath);
+            // Read pixel for pixel with the day map: one of another size would
+            // put its clouds in the wrong places, or past its end.
+            MapTrailer cloudTrailer;
+            frame.cloudOpen = layerPath[0] && readMapTrailer(layerPath, &cloudTrailer) &&
+                              cloudTrailer.width == record.mapWidth && cloudTrailer.height == record.mapHeight &&
+                              cloudMap.open(layerPath);
         }
         if (frame.cloudOpen && context.options.cloudsMode == 0) frame.drift = cloudDrift(context.now, record.mapWidth);
         if (record.background && record.starBrightness && record.starDensity)

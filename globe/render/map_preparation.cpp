@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "globe/clouds/cloud_generate.h"
 #include "globe/clouds/cloud_map.h"
 #include "globe/clouds/status_line.h"
 #include "globe/engine/buffered_file.h"
@@ -137,7 +139,7 @@ int completeRelatedMaps(const RenderContext& context, const char* name, const st
     int result = writePreview(mapPath, MapInformation{trailer.mapType, trailer.width, trailer.height});
     if (result != PREPARE_OK) return result;
     int resolution = mapResolutionOf(name);
-    if (resolution >= 1 && !makeCloudMap(context.programFolder, resolution, context.now)) return PREPARE_CLOUD_MAP;
+    if (resolution >= 1 && !makeCloudMap(context.programFolder, name, context.now)) return PREPARE_CLOUD_MAP;
     return PREPARE_OK;
 }
 
@@ -177,22 +179,40 @@ std::vector<std::string> packagesToUnpack(const RenderContext& context) {
 
 struct CloudMapJob {
     const RenderContext& context;
-    std::vector<int> resolutions;
+    std::vector<std::pair<int, CloudMapSize>> maps;  // resolution, size of its day map
 };
 
 void makeCloudMaps(void* argument) {
     auto* job = static_cast<CloudMapJob*>(argument);
     // A failure here is met again, and reported, by the pass that follows.
-    for (int resolution : job->resolutions) makeCloudMap(job->context.programFolder, resolution, job->context.now);
+    for (const auto& [resolution, size] : job->maps)
+        makeCloudMapOfSize(job->context.programFolder, resolution, size, job->context.now);
+}
+
+// The size of the map a package makes, from its information chunk.
+bool packageMapSize(const std::string& folder, const char* name, CloudMapSize* size) {
+    BufferedFile package;
+    if (package.openFile(packagePath(folder, name).c_str(), false, kPackageWindow) != 0) return false;
+    std::int64_t chunk = findChunk(package, kInformationGroup, kAnySequence);
+    MapInformation info;
+    if (chunk < 0 || package.readAt(static_cast<std::int32_t>(chunk + sizeof(ChunkHeader)), &info, sizeof info) != 0 ||
+        !isSensibleInformation(info))
+        return false;
+    *size = CloudMapSize{info.width, info.height};
+    return true;
 }
 
 }  // namespace
 
 int extractPackage(const RenderContext& context, const char* name) {
+    MapFolderLock turn(context.programFolder);
+    // Another process may have made the map while this one waited its turn.
+    std::string mapPath = mapFilePath(context.programFolder, name);
+    if (isCompleteMapFile(mapPath.c_str())) return completeRelatedMaps(context, name, mapPath);
     int result = unpackMapAndPreview(context, name);
     if (result == PREPARE_OK) {
         int resolution = mapResolutionOf(name);
-        result = makeCloudMap(context.programFolder, resolution, context.now) ? PREPARE_OK : PREPARE_CLOUD_MAP;
+        result = makeCloudMap(context.programFolder, name, context.now) ? PREPARE_OK : PREPARE_CLOUD_MAP;
         // Without a resolution the map cannot be told apart from the others:
         // it goes, so that the next start tries again.
         if (resolution < 1) platform::deleteFile(mapFilePath(context.programFolder, name).c_str());
@@ -201,6 +221,7 @@ int extractPackage(const RenderContext& context, const char* name) {
 }
 
 int prepareMapsOnTwoThreads(const RenderContext& context) {
+    MapFolderLock turn(context.programFolder);
     std::vector<std::string> names = packagesToUnpack(context);
     // The cloud maps need nothing but the cloud composite: they are made
     // meanwhile, one after the other in the order a single pass makes them,
@@ -208,9 +229,11 @@ int prepareMapsOnTwoThreads(const RenderContext& context) {
     CloudMapJob clouds{context, {}};
     for (const std::string& name : names) {
         int resolution = mapResolutionOf(name.c_str());
-        if (resolution >= 1 &&
-            std::find(clouds.resolutions.begin(), clouds.resolutions.end(), resolution) == clouds.resolutions.end())
-            clouds.resolutions.push_back(resolution);
+        CloudMapSize size;
+        bool known = std::any_of(clouds.maps.begin(), clouds.maps.end(),
+                                 [&](const auto& map) { return map.first == resolution; });
+        if (resolution >= 1 && !known && packageMapSize(context.programFolder, name.c_str(), &size))
+            clouds.maps.emplace_back(resolution, size);
     }
     platform::Thread cloudThread;
     if (!cloudThread.start(makeCloudMaps, &clouds, platform::ThreadPriority::Normal)) makeCloudMaps(&clouds);
@@ -243,6 +266,9 @@ bool packagesNeedUnpacking(const RenderContext& context) {
 }
 
 int prepareMaps(const RenderContext& context, ExtractionRunner runner, void* runnerData) {
+    // Taken here as well as by each extraction, so that what this pass finds
+    // complete stays so until it is done.
+    MapFolderLock turn(context.programFolder);
     std::string pattern = std::string("*.") + kPackageExtension;
     for (const std::string& file : platform::listFolder(context.programFolder.c_str(), pattern.c_str())) {
         std::string name = file.substr(0, file.size() - 4);

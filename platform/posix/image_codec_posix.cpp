@@ -28,7 +28,7 @@ void jpegQuiet(j_common_ptr, int) {}
 
 // libjpeg leaves by longjmp on any error; only plain data lives in this frame
 // across the jump (the vectors are owned by the caller).
-int decodeJpeg(const std::uint8_t* data, std::size_t size, PixelFormat format, Image* image,
+int decodeJpeg(const std::uint8_t* data, std::size_t size, PixelFormat format, const ImageLimits& limits, Image* image,
                std::vector<std::uint8_t>* rgba) {
     jpeg_decompress_struct info;
     std::memset(&info, 0, sizeof info);
@@ -42,9 +42,13 @@ int decodeJpeg(const std::uint8_t* data, std::size_t size, PixelFormat format, I
         jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
         jpeg_read_header(&info, TRUE);
         info.out_color_space = JCS_EXT_RGBA;
-        jpeg_start_decompress(&info);
-        int code = allocate(image, static_cast<std::int32_t>(info.output_width),
+        // Before the decompressor sizes its own buffers by the picture.
+        int code = sizeAcceptable(info.image_width, info.image_height, limits) ? kImageOk : kImageTooLarge;
+        if (code == kImageOk) {
+            jpeg_start_decompress(&info);
+            code = allocate(image, static_cast<std::int32_t>(info.output_width),
                             static_cast<std::int32_t>(info.output_height), bytesPerPixelOf(format));
+        }
         if (code == kImageOk) {
             rgba->resize(static_cast<std::size_t>(info.output_width) * 4);
             while (info.output_scanline < info.output_height) {
@@ -62,12 +66,12 @@ int decodeJpeg(const std::uint8_t* data, std::size_t size, PixelFormat format, I
     return result;
 }
 
-int decodePng(const std::uint8_t* data, std::size_t size, PixelFormat format, Image* image) {
+int decodePng(const std::uint8_t* data, std::size_t size, PixelFormat format, const ImageLimits& limits, Image* image) {
     png_image png;
     std::memset(&png, 0, sizeof png);
     png.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&png, data, size)) return kImageCorrupt;
-    if (!sizeAcceptable(png.width, png.height)) {
+    if (!sizeAcceptable(png.width, png.height, limits)) {
         png_image_free(&png);
         return kImageTooLarge;
     }
@@ -108,21 +112,30 @@ int readGifBytes(GifFileType* gif, GifByteType* out, int count) {
 }  // namespace
 
 int decodeImage(const void* data, std::size_t size, PixelFormat format, Image* image) {
+    return decodeImage(data, size, format, image, ImageLimits{});
+}
+
+int decodeImage(const void* data, std::size_t size, PixelFormat format, Image* image, const ImageLimits& limits) {
     auto* bytes = static_cast<const std::uint8_t*>(data);
     switch (sniff(data, size)) {
         case Container::Jpeg: {
             std::vector<std::uint8_t> rgba;
-            return decodeJpeg(bytes, size, format, image, &rgba);
+            return decodeJpeg(bytes, size, format, limits, image, &rgba);
         }
         case Container::Png:
-            return decodePng(bytes, size, format, image);
+            return decodePng(bytes, size, format, limits, image);
         default:
             return kImageCorrupt;
     }
 }
 
 int decodeGif(const void* data, std::size_t size, IndexedImage* image) {
+    return decodeGif(data, size, image, ImageLimits{});
+}
+
+int decodeGif(const void* data, std::size_t size, IndexedImage* image, const ImageLimits& limits) {
     if (sniff(data, size) != Container::Gif) return kImageCorrupt;
+    if (checkGifSizes(data, size, limits) != kImageOk) return kImageTooLarge;
     MemoryReader reader{static_cast<const std::uint8_t*>(data), size, 0};
     int error = 0;
     GifFileType* gif = DGifOpen(&reader, readGifBytes, &error);
@@ -145,33 +158,43 @@ int decodeGif(const void* data, std::size_t size, IndexedImage* image) {
         const GifImageDesc& desc = gif->Image;
         const ColorMapObject* colors = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
         if (!colors || colors->ColorCount <= 0 || colors->ColorCount > 256) break;
-        if (!sizeAcceptable(desc.Width, desc.Height)) {
+        if (!sizeAcceptable(desc.Width, desc.Height, limits)) {
             result = kImageTooLarge;
             break;
         }
+        // The rows in the order the file holds them, grown as they come: a
+        // file that claims a large picture but carries few rows costs little.
         std::vector<std::uint8_t> indices;
+        const std::size_t rowBytes = static_cast<std::size_t>(desc.Width);
+        bool ok = true;
         try {
-            indices.resize(static_cast<std::size_t>(desc.Width) * static_cast<std::size_t>(desc.Height));
+            std::vector<std::uint8_t> line(rowBytes);
+            for (int y = 0; y < desc.Height && ok; ++y) {
+                ok = DGifGetLine(gif, line.data(), desc.Width) == GIF_OK;
+                if (ok) indices.insert(indices.end(), line.begin(), line.end());
+            }
         } catch (const std::bad_alloc&) {
             result = kImageTooLarge;
             break;
         }
-        bool ok = true;
-        auto lineAt = [&](int y) { return indices.data() + static_cast<std::size_t>(y) * desc.Width; };
+        if (!ok) break;
+        // An interlaced file holds every 8th row from 0, every 8th from 4,
+        // every 4th from 2, then every 2nd from 1.
+        std::vector<std::int32_t> fileRowOf(static_cast<std::size_t>(desc.Height));
+        std::int32_t fileRow = 0;
         if (desc.Interlace) {
             static const int kStart[4] = {0, 4, 2, 1}, kStep[4] = {8, 8, 4, 2};
-            for (int pass = 0; pass < 4 && ok; ++pass)
-                for (int y = kStart[pass]; y < desc.Height && ok; y += kStep[pass])
-                    ok = DGifGetLine(gif, lineAt(y), desc.Width) == GIF_OK;
+            for (int pass = 0; pass < 4; ++pass)
+                for (int y = kStart[pass]; y < desc.Height; y += kStep[pass]) fileRowOf[y] = fileRow++;
         } else {
-            for (int y = 0; y < desc.Height && ok; ++y) ok = DGifGetLine(gif, lineAt(y), desc.Width) == GIF_OK;
+            for (int y = 0; y < desc.Height; ++y) fileRowOf[y] = fileRow++;
         }
-        if (!ok) break;
         PaletteColor palette[256];
         for (int i = 0; i < colors->ColorCount; ++i)
             palette[i] = {colors->Colors[i].Red, colors->Colors[i].Green, colors->Colors[i].Blue};
-        result = storeIndexed(indices.data(), static_cast<std::size_t>(desc.Width), desc.Width, desc.Height, palette,
-                              colors->ColorCount, image);
+        result = storeIndexedRows(
+            [&](std::int32_t y) { return indices.data() + static_cast<std::size_t>(fileRowOf[y]) * rowBytes; },
+            desc.Width, desc.Height, palette, colors->ColorCount, image);
         break;
     }
     DGifCloseFile(gif, &error);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/file_lock.h"
 #include "platform/mapped_file.h"
 #include "platform/path_pattern.h"
 #include "testing/temp_folder.h"
@@ -308,4 +309,23 @@ TEST(PlatformMappedFile, AMappedFileKeepsItsBytesAndCanBeReplacedOnceClosed) {
         EXPECT_TRUE(replaceFile(folder.file("clouds.tmp").c_str(), folder.file("clouds.map").c_str()));
     }
     EXPECT_EQ(folder.read("clouds.map"), "new clouds");
+}
+
+// The lock map makers take turns on: one holder at a time, also between two
+// handles of one process, free again once the holder lets go.
+TEST(FileLock, OneHolderAtATime) {
+    testing_support::TempFolder folder;
+    const std::string path = folder.file("Maps.lock");
+    platform::FileLock first, second;
+    ASSERT_TRUE(first.lock(path.c_str()));
+    EXPECT_TRUE(first.held());
+    EXPECT_FALSE(second.tryLock(path.c_str()));
+    EXPECT_FALSE(second.held());
+    first.unlock();
+    EXPECT_TRUE(second.tryLock(path.c_str()));
+    EXPECT_FALSE(first.tryLock(path.c_str()));
+    second.unlock();
+    EXPECT_TRUE(first.lock(path.c_str()));
+    EXPECT_FALSE(second.lock(folder.file("no such folder/Maps.lock").c_str()));
+    EXPECT_NE(platform::currentProcessId(), 0u);
 }

@@ -2,13 +2,38 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "platform/crt_random.h"
+#include "platform/image_pixels.h"
 #include "testing/image_writers.h"
 #include "testing/temp_folder.h"
+
+// The largest single allocation of this program while `watchingAllocations`
+// is set: shows whether a decoder allocated for a picture it then refused.
+namespace {
+std::atomic<bool> watchingAllocations{false};
+std::atomic<std::size_t> largestAllocation{0};
+}  // namespace
+
+// The replacements pair malloc with free, which the compiler cannot see.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+    if (watchingAllocations.load(std::memory_order_relaxed) && size > largestAllocation.load())
+        largestAllocation.store(size);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 using namespace platform;
@@ -212,6 +237,146 @@ TEST(DecodeGif, DamagedFilesFailCleanly) {
     folder.write("a.gif", gif);
     ASSERT_EQ(loadGifFile(folder.file("a.gif").c_str(), &image), kImageOk);
     EXPECT_EQ(image.pixel(5, 4), (5 * 7 + 4 * 3) % 16);
+}
+
+// A GIF of a few dozen bytes that claims a logical screen and pictures of
+// any size: two colours, each picture one LZW clear code and the end code.
+std::string gifClaiming(int screenWidth, int screenHeight, const std::vector<std::pair<int, int>>& pictures) {
+    std::string out = "GIF89a";
+    auto u16 = [&](int v) {
+        out += static_cast<char>(v & 0xFF);
+        out += static_cast<char>((v >> 8) & 0xFF);
+    };
+    u16(screenWidth);
+    u16(screenHeight);
+    out += std::string("\x80\0\0", 3);
+    out += std::string("\0\0\0\xff\xff\xff", 6);
+    for (const auto& [width, height] : pictures) {
+        out += ',';
+        u16(0);
+        u16(0);
+        u16(width);
+        u16(height);
+        out += std::string("\0\x02\x01\x44\0", 5);  // no local table; code size 2; clear, end
+    }
+    out += ';';
+    return out;
+}
+
+// The JPEG above with another size in its frame header.
+std::string jpegClaiming(int width, int height) {
+    std::string jpeg(reinterpret_cast<const char*>(kJpeg), sizeof kJpeg);
+    std::size_t frame = jpeg.find("\xff\xc0");
+    jpeg[frame + 5] = static_cast<char>(height >> 8);
+    jpeg[frame + 6] = static_cast<char>(height & 0xFF);
+    jpeg[frame + 7] = static_cast<char>(width >> 8);
+    jpeg[frame + 8] = static_cast<char>(width & 0xFF);
+    return jpeg;
+}
+
+std::uint32_t crc32Of(const char* data, std::size_t size) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < size; ++i) {
+        crc ^= static_cast<std::uint8_t>(data[i]);
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
+// The 6 x 5 PNG with another size in its header (and the header's checksum
+// made right again, so that only the size is wrong).
+std::string pngClaiming(int width, int height) {
+    std::string png = testing_support::makePng(kW, kH, 2, rgbSamples(false));
+    auto put32 = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) png[at + i] = static_cast<char>(v >> (24 - 8 * i));
+    };
+    put32(16, static_cast<std::uint32_t>(width));
+    put32(20, static_cast<std::uint32_t>(height));
+    put32(29, crc32Of(png.data() + 12, 17));
+    return png;
+}
+
+// Pictures beyond the caller's limit are refused from their headers: no
+// allocation anywhere near their size, whatever the file claims.
+TEST(ImageLimits, PicturesBeyondTheCallersLimitAreRefusedBeforeAnyAllocation) {
+    const ImageLimits composite{8192, 8192}, tile{540, 540};
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool gif;
+        ImageLimits limits;
+    } cases[] = {
+        {"GIF 16384 x 16384", gifClaiming(16384, 16384, {{16384, 16384}}), true, composite},
+        {"GIF 10240 x 15360", gifClaiming(10240, 15360, {{10240, 15360}}), true, composite},
+        {"GIF one pixel too wide", gifClaiming(0, 0, {{8193, 1}}), true, composite},
+        {"GIF one pixel too tall", gifClaiming(0, 0, {{1, 8193}}), true, composite},
+        {"GIF small first picture, huge second", gifClaiming(8, 8, {{8, 8}, {16000, 16000}}), true, composite},
+        {"GIF huge logical screen", gifClaiming(65535, 65535, {{8, 8}}), true, composite},
+        {"GIF 65535 x 65535 without a limit", gifClaiming(65535, 65535, {{65535, 65535}}), true, ImageLimits{}},
+        {"PNG tile 16384 x 16384", pngClaiming(16384, 16384), false, tile},
+        {"PNG tile 541 x 540", pngClaiming(541, 540), false, tile},
+        {"JPEG tile 16384 x 16384", jpegClaiming(16384, 16384), false, tile},
+        {"JPEG tile 540 x 541", jpegClaiming(540, 541), false, tile},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        IndexedImage indexed;
+        Image image;
+        largestAllocation.store(0);
+        watchingAllocations.store(true);
+        int result = c.gif ? decodeGif(c.bytes.data(), c.bytes.size(), &indexed, c.limits)
+                           : decodeImage(c.bytes.data(), c.bytes.size(), PixelFormat::Bgr24, &image, c.limits);
+        watchingAllocations.store(false);
+        EXPECT_EQ(result, kImageTooLarge);
+        EXPECT_LT(largestAllocation.load(), std::size_t{1} << 20);
+    }
+}
+
+TEST(ImageLimits, HeadersTellTheDeclaredSizeWithoutDecoding) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool found;
+        std::int64_t width, height;
+    } cases[] = {
+        {"PNG", pngClaiming(16384, 9000), true, 16384, 9000},
+        {"JPEG", jpegClaiming(700, 540), true, 700, 540},
+        {"JPEG cut before its frame", jpegClaiming(700, 540).substr(0, 40), false, 0, 0},
+        {"not an image", "GIF89a and so on", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::int64_t width = 0, height = 0;
+        EXPECT_EQ(image_detail::declaredSize(c.bytes.data(), c.bytes.size(), &width, &height), c.found);
+        if (c.found) {
+            EXPECT_EQ(width, c.width);
+            EXPECT_EQ(height, c.height);
+        }
+    }
+}
+
+TEST(ImageLimits, PicturesWithinTheLimitStillDecode) {
+    std::vector<Rgb> palette(16, Rgb{1, 2, 3});
+    std::string gif = testing_support::makeGif(kW, kH, palette, gifIndices(16));
+    IndexedImage indexed;
+    EXPECT_EQ(decodeGif(gif.data(), gif.size(), &indexed, ImageLimits{kW, kH}), kImageOk);
+    EXPECT_EQ(decodeGif(gif.data(), gif.size(), &indexed, ImageLimits{kW - 1, kH}), kImageTooLarge);
+    EXPECT_EQ(decodeGif(gif.data(), gif.size(), &indexed, ImageLimits{kW, kH - 1}), kImageTooLarge);
+    Image image;
+    std::string png = testing_support::makePng(kW, kH, 2, rgbSamples(false));
+    std::string jpeg(reinterpret_cast<const char*>(kJpeg), sizeof kJpeg);
+    for (const std::string* bytes : {&png, &jpeg}) {
+        EXPECT_EQ(decodeImage(bytes->data(), bytes->size(), PixelFormat::Gray8, &image, ImageLimits{kW, kH}), kImageOk);
+        EXPECT_EQ(decodeImage(bytes->data(), bytes->size(), PixelFormat::Gray8, &image, ImageLimits{kW, kH - 1}),
+                  kImageTooLarge);
+    }
+    // A picture that claims a size within the limit but carries no pixels
+    // is damaged, not too large.
+    std::string empty = gifClaiming(0, 0, {{8192, 4096}});
+    EXPECT_EQ(decodeGif(empty.data(), empty.size(), &indexed, ImageLimits{8192, 8192}), kImageCorrupt);
+    testing_support::TempFolder folder;
+    folder.write("huge.gif", gifClaiming(16384, 16384, {{16384, 16384}}));
+    EXPECT_EQ(loadGifFile(folder.file("huge.gif").c_str(), &indexed, ImageLimits{8192, 8192}), kImageTooLarge);
 }
 
 // A 24-bit BMP as the renderer writes it: bottom-up, rows padded to 4 bytes.

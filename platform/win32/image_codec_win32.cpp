@@ -51,7 +51,7 @@ struct Decoded {
     UINT width = 0, height = 0;
 };
 
-int openFrame(const void* data, std::size_t size, const GUID& container, Decoded* d) {
+int openFrame(const void* data, std::size_t size, const GUID& container, const ImageLimits& limits, Decoded* d) {
     if (size > 0x7FFFFFFF) return kImageTooLarge;
     if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
                                 reinterpret_cast<void**>(d->factory.out()))))
@@ -66,12 +66,16 @@ int openFrame(const void* data, std::size_t size, const GUID& container, Decoded
     if (FAILED(d->decoder->GetContainerFormat(&format)) || !IsEqualGUID(format, container)) return kImageCorrupt;
     if (FAILED(d->decoder->GetFrame(0, d->frame.out())) || FAILED(d->frame->GetSize(&d->width, &d->height)))
         return kImageCorrupt;
-    if (!sizeAcceptable(d->width, d->height)) return kImageTooLarge;
+    if (!sizeAcceptable(d->width, d->height, limits)) return kImageTooLarge;
     return kImageOk;
 }
 }  // namespace
 
 int decodeImage(const void* data, std::size_t size, PixelFormat format, Image* image) {
+    return decodeImage(data, size, format, image, ImageLimits{});
+}
+
+int decodeImage(const void* data, std::size_t size, PixelFormat format, Image* image, const ImageLimits& limits) {
     const GUID* container = nullptr;
     switch (sniff(data, size)) {
         case Container::Jpeg:
@@ -83,9 +87,15 @@ int decodeImage(const void* data, std::size_t size, PixelFormat format, Image* i
         default:
             return kImageCorrupt;
     }
+    // The system decoder may decode, and allocate for, the whole picture
+    // when it opens it: a size beyond the limit is refused from the header.
+    std::int64_t declaredWidth = 0, declaredHeight = 0;
+    if (declaredSize(data, size, &declaredWidth, &declaredHeight) &&
+        !sizeAcceptable(declaredWidth, declaredHeight, limits))
+        return kImageTooLarge;
     ComScope com;
     Decoded d;
-    int code = openFrame(data, size, *container, &d);
+    int code = openFrame(data, size, *container, limits, &d);
     if (code != kImageOk) return code;
     ComPtr<IWICBitmapSource> bgra;
     if (FAILED(WICConvertBitmapSource(GUID_WICPixelFormat32bppBGRA, d.frame.get(), bgra.out())))
@@ -107,10 +117,16 @@ int decodeImage(const void* data, std::size_t size, PixelFormat format, Image* i
 }
 
 int decodeGif(const void* data, std::size_t size, IndexedImage* image) {
+    return decodeGif(data, size, image, ImageLimits{});
+}
+
+int decodeGif(const void* data, std::size_t size, IndexedImage* image, const ImageLimits& limits) {
     if (sniff(data, size) != Container::Gif) return kImageCorrupt;
+    // The system decoder may read every picture of the file when it opens it.
+    if (checkGifSizes(data, size, limits) != kImageOk) return kImageTooLarge;
     ComScope com;
     Decoded d;
-    int code = openFrame(data, size, GUID_ContainerFormatGif, &d);
+    int code = openFrame(data, size, GUID_ContainerFormatGif, limits, &d);
     if (code != kImageOk) return code;
     WICPixelFormatGUID pixelFormat;
     if (FAILED(d.frame->GetPixelFormat(&pixelFormat)) || !IsEqualGUID(pixelFormat, GUID_WICPixelFormat8bppIndexed))

@@ -77,10 +77,27 @@ TEST(CloudsCommand, TransformThenGenerateInAFolder) {
     MapTrailer trailer;
     ASSERT_TRUE(readMapTrailer(folder.file("Clouds (0 km).map").c_str(), &trailer));
     EXPECT_EQ(trailer.width, 34);
+    // No day map of that resolution: nothing to size the cloud map by.
+    EXPECT_EQ(run({"generate", "1080", "--dir", folder.dir()}), 1);
+    EXPECT_FALSE(platform::fileExists(folder.file("Clouds (1080 km).map").c_str()));
+    auto writeDayMap = [&](const std::string& name, std::int32_t width, std::int32_t height) {
+        std::string map(static_cast<std::size_t>(width) * height * 3, '\x5A');
+        MapTrailer day{MAP_TYPE_COLOR, width, height};
+        folder.write(name + ".map", map.append(reinterpret_cast<const char*>(&day), 12));
+    };
+    writeDayMap("Photographic (1080 km)", 40, 20);
     EXPECT_EQ(run({"generate", "1080", "--dir", folder.dir()}), 0);
     ASSERT_TRUE(readMapTrailer(folder.file("Clouds (1080 km).map").c_str(), &trailer));
     EXPECT_EQ(trailer.width, 40);
     EXPECT_EQ(trailer.height, 20);
+    // Named, a small map of "1 km" gets a cloud map of its own size.
+    writeDayMap("Photographic (1 km)", 360, 180);
+    EXPECT_EQ(run({"generate", "Photographic (1 km)", "--dir", folder.dir()}), 0);
+    ASSERT_TRUE(readMapTrailer(folder.file("Clouds (1 km).map").c_str(), &trailer));
+    EXPECT_EQ(trailer.width, 360);
+    EXPECT_EQ(trailer.height, 180);
+    EXPECT_EQ(run({"generate", "Photographic (2 km)", "--dir", folder.dir()}), 1);
+    EXPECT_EQ(run({"generate", "../Photographic (1 km)", "--dir", folder.dir()}), 2);
 }
 
 TEST(CloudsCommand, DownloadKeepsOnlyAGoodAnswer) {

@@ -52,6 +52,22 @@ std::int64_t sizeOf(const std::string& path) {
     return file ? platform::fileSize(file.get()) : -1;
 }
 
+// The temporary file a run writes `finalName` under ("NAME.*.tmp"), or ""
+// when there is none.
+std::string temporaryOf(const testing_support::TempFolder& folder, const std::string& finalName) {
+    std::vector<std::string> found = platform::listFolder(folder.file("").c_str(), (finalName + ".*.tmp").c_str());
+    return found.empty() ? std::string() : folder.file(found.front());
+}
+
+bool writing(const testing_support::TempFolder& folder, const std::string& finalName) {
+    return !temporaryOf(folder, finalName).empty();
+}
+
+std::int64_t writtenOf(const testing_support::TempFolder& folder, const std::string& finalName) {
+    std::string temporary = temporaryOf(folder, finalName);
+    return temporary.empty() ? -1 : sizeOf(temporary);
+}
+
 struct Moment {
     const char* what;
     std::function<bool(const testing_support::TempFolder&)> reached;
@@ -62,21 +78,16 @@ struct Moment {
 TEST(PrepareKilled, RunAgainItAlwaysEndsWithCompleteMaps) {
     const Moment moments[] = {
         {"at once", [](const auto&) { return true; }},
-        {"when the map is begun",
-         [](const auto& f) { return platform::fileExists(f.file("Photographic (40 km).map.tmp").c_str()); }},
+        {"when the map is begun", [](const auto& f) { return writing(f, "Photographic (40 km).map"); }},
         {"half way through the map",
-         [](const auto& f) { return sizeOf(f.file("Photographic (40 km).map.tmp")) > 1080 * 540 * 3 / 2; }},
+         [](const auto& f) { return writtenOf(f, "Photographic (40 km).map") > 1080 * 540 * 3 / 2; }},
         {"when the map is done", [](const auto& f) { return platform::fileExists(f.file(kMaps[0]).c_str()); }},
-        {"while the preview is written",
-         [](const auto& f) { return platform::fileExists(f.file("Photographic (144 km).map.tmp").c_str()); }},
-        {"when the cloud source is transformed",
-         [](const auto& f) { return platform::fileExists(f.file("Clouds (0 km).map.tmp").c_str()); }},
-        {"when its preview is written",
-         [](const auto& f) { return platform::fileExists(f.file("Clouds (144 km).map.tmp").c_str()); }},
-        {"while the cloud map is generated",
-         [](const auto& f) { return platform::fileExists(f.file("Clouds (40 km).tmp").c_str()); }},
+        {"while the preview is written", [](const auto& f) { return writing(f, "Photographic (144 km).map"); }},
+        {"when the cloud source is transformed", [](const auto& f) { return writing(f, "Clouds (0 km).map"); }},
+        {"when its preview is written", [](const auto& f) { return writing(f, "Clouds (144 km).map"); }},
+        {"while the cloud map is generated", [](const auto& f) { return writing(f, "Clouds (40 km).map"); }},
         {"half way through the cloud map",
-         [](const auto& f) { return sizeOf(f.file("Clouds (40 km).tmp")) > 1080 * 540 / 2; }},
+         [](const auto& f) { return writtenOf(f, "Clouds (40 km).map") > 1080 * 540 / 2; }},
         {"when the cloud map is done", [](const auto& f) { return platform::fileExists(f.file(kMaps[2]).c_str()); }},
     };
     for (const Moment& moment : moments) {
@@ -162,5 +173,28 @@ TEST(PrepareKilled, AMissingDayMapMakesNoCloudMap) {
         EXPECT_FALSE(platform::fileExists(
             folder.file(std::string("Clouds (") + (name[0] == 'x' ? "1000" : "1") + " km).map").c_str()));
         EXPECT_FALSE(platform::fileExists(folder.file("out.bmp").c_str()));
+    }
+}
+
+// First uses at once on a fresh folder: three renders and a preparation
+// started together all succeed and leave complete maps, round after round
+// (they used to write through one temporary file and fail with code 32).
+TEST(PrepareTogether, RendersAndAPreparationStartedAtOnceAllSucceed) {
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        testing_support::TempFolder folder;
+        folder.write(std::string(kMapName) + ".ocd", testing_support::colourPackage());
+        folder.write("Clouds.int", cloud_testing::standardComposite().gif());
+        std::vector<pid_t> runs;
+        for (int i = 0; i < 3; ++i)
+            runs.push_back(
+                start({ORBISCAPE_PROGRAM, "render", "--dir", folder.dir(), "--map", kMapName, "--size", "64x32",
+                       "--time", "2000-03-21T12:00:00Z", "-o", folder.file("out" + std::to_string(i) + ".bmp")}));
+        runs.push_back(start({ORBISCAPE_PROGRAM, "prepare", "--dir", folder.dir()}));
+        for (pid_t run : runs) EXPECT_EQ(waitFor(run), 0);
+        for (const char* map : kMaps) EXPECT_TRUE(isCompleteMapFile(folder.file(map).c_str())) << map;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(sizeOf(folder.file("out" + std::to_string(i) + ".bmp")), 54 + 32 * 64 * 3);
+        EXPECT_TRUE(platform::listFolder(folder.file("").c_str(), "*.tmp").empty());
     }
 }

@@ -70,6 +70,22 @@ TEST(TimeForms, EveryFormNamesTheSameMomentInEverySubCommand) {
     }
 }
 
+// Seconds before 1970 are a form of the help too: a leading minus is part
+// of the number, never taken for an option.
+TEST(TimeForms, NegativeSecondsNameTheCalendarMomentInEverySubCommand) {
+    testing_support::TempFolder folder;
+    const std::pair<const char*, const char*> kBefore1970[] = {
+        {"-1", "1969-12-31T23:59:59Z"}, {"-86400", "1969-12-31T00:00:00Z"}, {"-315619200", "1960-01-01T00:00:00Z"}};
+    for (const SubCommand& command : subCommands(folder)) {
+        for (const auto& [seconds, calendar] : kBefore1970) {
+            testing_support::ProgramResult negative = run(command, seconds);
+            testing_support::ProgramResult named = run(command, calendar);
+            ASSERT_EQ(negative.exitCode, 0) << command.name << " " << seconds << ": " << negative.errors;
+            EXPECT_EQ(negative.output, named.output) << command.name << " " << seconds;
+        }
+    }
+}
+
 TEST(TimeForms, EverySubCommandRefusesTheSameBadForms) {
     testing_support::TempFolder folder;
     for (const SubCommand& command : subCommands(folder)) {

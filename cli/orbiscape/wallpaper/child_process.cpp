@@ -78,7 +78,7 @@ std::string findExecutable(const std::string& command, const std::string& pathVa
     return "";
 }
 
-int runChild(const std::vector<std::string>& words, StopSignals& signals, std::string* output) {
+int runChild(const std::vector<std::string>& words, StopSignals& signals, std::string* output, int limitMilliseconds) {
     if (words.empty() || signals.stopRequested()) return signals.stopRequested() ? CHILD_STOPPED : CHILD_NOT_STARTED;
     const char* pathVariable = std::getenv("PATH");
     std::string program = findExecutable(words[0], pathVariable ? pathVariable : "/usr/bin:/bin");
@@ -109,23 +109,38 @@ int runChild(const std::vector<std::string>& words, StopSignals& signals, std::s
         return CHILD_NOT_STARTED;
     }
 
+    // Asked to end first, then made to.
     int status = 0;
-    bool stopped = false;
+    auto endChild = [&] {
+        kill(child, SIGTERM);
+        const std::int64_t deadline = platform::monotonicMilliseconds() + kGraceMilliseconds;
+        for (std::int64_t left; (left = deadline - platform::monotonicMilliseconds()) > 0;) {
+            if (waitpid(child, &status, WNOHANG) == child) return;
+            signals.waitForEvent(static_cast<int>(left));
+        }
+        if (waitpid(child, &status, WNOHANG) == 0) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+        }
+    };
+    const std::int64_t giveUpAt = platform::monotonicMilliseconds() + limitMilliseconds;
+    bool stopped = false, timedOut = false;
     for (;;) {
         pid_t ended = waitpid(child, &status, WNOHANG);
         if (ended == child || (ended < 0 && errno != EINTR)) break;
-        if (!stopped && signals.wait(-1)) {
+        int wait = -1;
+        if (limitMilliseconds >= 0) {
+            const std::int64_t left = giveUpAt - platform::monotonicMilliseconds();
+            if (left <= 0) {
+                timedOut = true;
+                endChild();
+                break;
+            }
+            wait = static_cast<int>(left);
+        }
+        if (signals.wait(wait)) {
             stopped = true;
-            kill(child, SIGTERM);
-            const std::int64_t deadline = platform::monotonicMilliseconds() + kGraceMilliseconds;
-            for (std::int64_t left; (left = deadline - platform::monotonicMilliseconds()) > 0;) {
-                if (waitpid(child, &status, WNOHANG) == child) break;
-                signals.waitForEvent(static_cast<int>(left));
-            }
-            if (waitpid(child, &status, WNOHANG) == 0) {
-                kill(child, SIGKILL);
-                waitpid(child, &status, 0);
-            }
+            endChild();
             break;
         }
     }
@@ -137,5 +152,6 @@ int runChild(const std::vector<std::string>& words, StopSignals& signals, std::s
         std::fclose(captured);
     }
     if (stopped) return CHILD_STOPPED;
+    if (timedOut) return CHILD_TIMED_OUT;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }

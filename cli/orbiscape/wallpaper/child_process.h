@@ -35,11 +35,14 @@ std::string findExecutable(const std::string& command, const std::string& pathVa
 
 enum ChildResult : int {
     CHILD_NOT_STARTED = -1,
-    CHILD_STOPPED = -2,  // a stop signal came; the child was ended
+    CHILD_STOPPED = -2,    // a stop signal came; the child was ended
+    CHILD_TIMED_OUT = -3,  // the child ran longer than it was given; it was ended
 };
 
 // Runs words[0] (looked up on PATH) with the other words as its arguments and
-// the signal state of a fresh process, and waits for it. Its standard output
-// goes to `output` when given, else to ours. The child's exit code, 128 + a
-// signal that ended it, or a ChildResult.
-int runChild(const std::vector<std::string>& words, StopSignals& signals, std::string* output = nullptr);
+// the signal state of a fresh process, and waits for it, at most
+// `limitMilliseconds` when that is not -1. Its standard output goes to
+// `output` when given, else to ours. The child's exit code, 128 + a signal
+// that ended it, or a ChildResult.
+int runChild(const std::vector<std::string>& words, StopSignals& signals, std::string* output = nullptr,
+             int limitMilliseconds = -1);

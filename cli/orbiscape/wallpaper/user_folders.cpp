@@ -33,17 +33,32 @@ std::string userCacheFolder(const std::function<std::string(const char*)>& varia
     return base + "/orbiscape/";
 }
 
-std::string userRuntimeFolder(const std::function<std::string(const char*)>& variable, const std::string& cacheFolder) {
-    std::string runtime = variable("XDG_RUNTIME_DIR");
-    if (runtime.empty() || runtime[0] != '/') return cacheFolder;
-    return runtime + "/";
-}
-
-bool makeUserFolder(const std::string& folder) {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (!std::filesystem::is_directory(folder, error)) return false;
-    chmod(folder.c_str(), 0700);
+bool useUserFolder(const std::string& folder, std::string& error) {
+    std::string path = folder;
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    // Only what is created here gets the user-only permissions: a folder the
+    // user made or shares keeps the ones it has.
+    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        const std::string part = path.substr(0, slash);
+        if (mkdir(part.c_str(), 0700) == 0) {
+            chmod(part.c_str(), 0700);  // whatever the umask took away, and no more
+        } else if (errno != EEXIST) {
+            error = "cannot create the cache folder " + part + ": " + std::strerror(errno);
+            return false;
+        }
+        if (slash == std::string::npos) break;
+    }
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+        error = "the cache folder " + path + " is not a folder";
+        return false;
+    }
+    if (status.st_uid != geteuid()) {
+        error = "the cache folder " + path + " belongs to another user (uid " + std::to_string(status.st_uid) +
+                "); orbiscape wallpaper keeps its pictures and maps only in a folder of your own: remove it, or "
+                "set XDG_CACHE_HOME to another folder";
+        return false;
+    }
     return true;
 }
 
@@ -51,7 +66,11 @@ void linkProgramData(const std::string& dataFolder, const std::string& workFolde
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(dataFolder, error)) {
         const std::string name = entry.path().filename().string();
-        if (!entry.is_regular_file(error) || isWrittenCloudFile(name) || endsWith(name, ".tmp")) continue;
+        // Locks belong to the folder they lie in: a link to another folder's
+        // lock would be refused, or worse, shared.
+        if (!entry.is_regular_file(error) || isWrittenCloudFile(name) || endsWith(name, ".tmp") ||
+            endsWith(name, ".lock"))
+            continue;
         const std::filesystem::path link = workFolder + name;
         if (std::filesystem::exists(std::filesystem::symlink_status(link, error))) {
             // A link whose target went away (a rebuilt data folder) is made again.

@@ -9,17 +9,22 @@
 // $HOME/.cache/orbiscape/; "" without either. Ends in '/'.
 std::string userCacheFolder(const std::function<std::string(const char*)>& variable);
 
-// Where the lock lives: $XDG_RUNTIME_DIR when it is an absolute path, else
-// the cache folder. Ends in '/'.
-std::string userRuntimeFolder(const std::function<std::string(const char*)>& variable, const std::string& cacheFolder);
+// The lock of the service, in the cache folder: one place for every
+// instance of a user, started by systemd, a login, cron or ssh alike.
+inline constexpr char kWallpaperLockFile[] = "orbiscape-wallpaper.lock";
 
-// Creates the folder and its parents, readable by the user only.
-bool makeUserFolder(const std::string& folder);
+// Makes `folder` ready to work in. A missing folder is created, with its
+// missing parents, readable by the user only. An existing one (or the folder
+// a link there points to) is used as it is, its permissions untouched, when
+// it belongs to the user; one of another user is refused. False with a
+// message for the user in `error`.
+bool useUserFolder(const std::string& folder, std::string& error);
 
 // Makes `workFolder` a program folder for the renderer: each file of
 // `dataFolder` (map packages and maps, Clouds.int, city tables) that it
 // lacks is linked there. The cloud files the update writes are never
-// linked, so that writing them cannot reach into the data folder.
+// linked, so that writing them cannot reach into the data folder, nor are
+// temporary files and locks.
 void linkProgramData(const std::string& dataFolder, const std::string& workFolder);
 
 // Removes what an interrupted render, conversion or cloud step leaves:

@@ -277,9 +277,10 @@ TEST(OrbiscapeResources, MessagesAreWordForWord) {
 TEST_F(OrbiscapeProcess, PreparesItsMapPackagesAtStart) {
     DeleteFileA(folder.file("Photographic (144 km).map").c_str());
     folder.write("Photographic (20 km).ocd", testing_support::colourPackage());
-    // Made before, and whole, so the preparation has no cloud map to make.
+    // Made before, whole and as large as the day map, so the preparation has
+    // no cloud map to make.
     folder.write("Clouds (20 km).map",
-                 render_testing::greyMap(2160, 1080, 3, [](int x, int y) { return std::uint8_t((x + y) & 0xFF); }));
+                 render_testing::greyMap(1080, 540, 3, [](int x, int y) { return std::uint8_t((x + y) & 0xFF); }));
     RunningProgram running(program, "-MINIMIZE", SW_SHOWNORMAL);
     HWND dialog = waitForMainDialog();
     ASSERT_NE(dialog, nullptr);

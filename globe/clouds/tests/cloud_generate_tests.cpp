@@ -10,6 +10,7 @@
 #include "globe/clouds/status_line.h"
 #include "globe/engine/map_file.h"
 #include "globe/engine/random_table.h"
+#include "platform/file.h"
 #include "testing/temp_folder.h"
 
 namespace {
@@ -34,7 +35,7 @@ TEST_F(GenerateTest, TenKilometresGivesTheFullSizeMap) {
     folder.write("Clouds (0 km).map", cloudMap(36, 18, std::vector<std::uint8_t>(36 * 18, 0)));
     // An older map of that resolution is replaced.
     folder.write("Clouds (10 km).map", "old");
-    ASSERT_EQ(generateCloudMap(folder.dir(), 10, kNow), GENERATE_OK);
+    ASSERT_EQ(generateCloudMap(folder.dir(), 10, nominalCloudMapSize(10), kNow), GENERATE_OK);
     EXPECT_EQ(latestStatusText(), "Update complete");
     EXPECT_EQ(latestStatusProgress(), -1);
     std::string map = folder.read("Clouds (10 km).map");
@@ -45,7 +46,39 @@ TEST_F(GenerateTest, TenKilometresGivesTheFullSizeMap) {
     EXPECT_EQ(t.width, 4320);
     EXPECT_EQ(t.height, 2160);
     EXPECT_EQ(map.find_first_not_of('\0'), 4320u * 2160);  // clear sky stays clear
-    EXPECT_FALSE(exists("Clouds (10 km).tmp"));
+    EXPECT_TRUE(platform::listFolder(folder.dir().c_str(), "*.tmp").empty());
+}
+
+// The size comes from the day map the cloud map serves, never from its
+// name: "1 km" on a small map makes a small cloud map, not one of 43200 x
+// 21600; a size no map file can have is refused before anything is written.
+TEST_F(GenerateTest, TheCallerGivesTheSizeWhateverTheResolutionSays) {
+    folder.write("Clouds (0 km).map", cloudMap(40, 20, std::vector<std::uint8_t>(40 * 20, 200)));
+    struct Case {
+        int N;
+        CloudMapSize size;
+        int result;
+    } cases[] = {
+        {1, {40, 20}, GENERATE_OK},
+        {10, {1080, 540}, GENERATE_OK},
+        {1, {0, 20}, GENERATE_TEMP_OPEN},
+        {1, {50000, 50000}, GENERATE_TEMP_OPEN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.N) + " km at " + std::to_string(c.size.width) + " x " +
+                     std::to_string(c.size.height));
+        const std::string name = "Clouds (" + std::to_string(c.N) + " km).map";
+        platform::deleteFile(folder.file(name).c_str());
+        EXPECT_EQ(generateCloudMap(folder.dir(), c.N, c.size, kNow), c.result);
+        MapTrailer t{};
+        EXPECT_EQ(readMapTrailer(folder.file(name).c_str(), &t), c.result == GENERATE_OK);
+        if (c.result == GENERATE_OK) {
+            EXPECT_EQ(t.width, c.size.width);
+            EXPECT_EQ(t.height, c.size.height);
+        }
+    }
+    EXPECT_EQ(nominalCloudMapSize(10).width, 4320);
+    EXPECT_EQ(nominalCloudMapSize(10).height, 2160);
 }
 
 TEST_F(GenerateTest, CloudsStayWithinTheirSourceRowsNeighbourhood) {
@@ -54,7 +87,7 @@ TEST_F(GenerateTest, CloudsStayWithinTheirSourceRowsNeighbourhood) {
     std::vector<std::uint8_t> pixels(40 * 20, 0);
     for (int i = 0; i < 40 * 6; ++i) pixels[i] = 255;
     folder.write("Clouds (0 km).map", cloudMap(40, 20, pixels));
-    ASSERT_EQ(generateCloudMap(folder.dir(), 1080, kNow), GENERATE_OK);
+    ASSERT_EQ(generateCloudMap(folder.dir(), 1080, nominalCloudMapSize(1080), kNow), GENERATE_OK);
     std::string map = folder.read("Clouds (1080 km).map");
     ASSERT_EQ(map.size(), 40u * 20 + 12);
     auto rowSum = [&](int row) {
@@ -85,17 +118,16 @@ TEST_F(GenerateTest, FailuresLeaveNoTemporaryFileAndKeepTheOldMap) {
         std::filesystem::remove(folder.file("Clouds (0 km).map"));
         if (!c.source.empty()) folder.write("Clouds (0 km).map", c.source);
         folder.write("Clouds (20 km).map", "previous");
-        EXPECT_EQ(generateCloudMap(folder.dir(), c.N, kNow), c.result);
+        EXPECT_EQ(generateCloudMap(folder.dir(), c.N, nominalCloudMapSize(c.N), kNow), c.result);
         EXPECT_EQ(latestStatusText(), "Update failed");
         EXPECT_EQ(latestStatusProgress(), -1);
-        EXPECT_FALSE(exists("Clouds (20 km).tmp"));
-        EXPECT_FALSE(exists("Clouds (0 km).tmp"));
+        EXPECT_TRUE(platform::listFolder(folder.dir().c_str(), "*.tmp").empty());
         EXPECT_EQ(folder.read("Clouds (20 km).map"), "previous");
     }
     // The temporary name taken by a folder: it cannot be created.
     folder.write("Clouds (0 km).map", cloudMap(2, 1, {1, 2}));
-    std::filesystem::create_directory(folder.file("Clouds (20 km).tmp"));
-    EXPECT_EQ(generateCloudMap(folder.dir(), 20, kNow), GENERATE_TEMP_OPEN);
+    std::filesystem::create_directory(temporaryMapPath(folder.file("Clouds (20 km).map")));
+    EXPECT_EQ(generateCloudMap(folder.dir(), 20, nominalCloudMapSize(20), kNow), GENERATE_TEMP_OPEN);
     EXPECT_EQ(folder.read("Clouds (20 km).map"), "previous");
 }
 

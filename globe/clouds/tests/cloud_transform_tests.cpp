@@ -279,15 +279,17 @@ TEST_F(TransformTest, FailuresReportAndKeepTheirCodes) {
     EXPECT_FALSE(platform::fileExists(folder.file("Clouds (0 km).map").c_str()));
     // The temporary map's name taken by a folder: it cannot be opened.
     folder.write("Clouds.dat", standardComposite().gif());
-    std::filesystem::create_directory(folder.file("Clouds (0 km).map.tmp"));
+    const std::string temporaryMap = temporaryMapPath(folder.file("Clouds (0 km).map"));
+    const std::string temporaryPreview = temporaryMapPath(folder.file("Clouds (144 km).map"));
+    std::filesystem::create_directory(temporaryMap);
     EXPECT_EQ(transformCloudImage(folder.dir()), TRANSFORM_MAP_OPEN);
-    std::filesystem::remove(folder.file("Clouds (0 km).map.tmp"));
-    std::filesystem::create_directory(folder.file("Clouds (144 km).map.tmp"));
+    std::filesystem::remove(temporaryMap);
+    std::filesystem::create_directory(temporaryPreview);
     EXPECT_EQ(transformCloudImage(folder.dir()), TRANSFORM_PREVIEW_OPEN);
     // The two maps are renamed only together: no map that looks finished.
     EXPECT_FALSE(platform::fileExists(folder.file("Clouds (0 km).map").c_str()));
-    EXPECT_FALSE(platform::fileExists(folder.file("Clouds (0 km).map.tmp").c_str()));
-    std::filesystem::remove(folder.file("Clouds (144 km).map.tmp"));
+    EXPECT_FALSE(platform::fileExists(temporaryMap.c_str()));
+    std::filesystem::remove(temporaryPreview);
     // The final name taken by a folder: the whole map cannot be put there.
     std::filesystem::create_directory(folder.file("Clouds (0 km).map"));
     EXPECT_EQ(transformCloudImage(folder.dir()), TRANSFORM_MAP_WRITE);

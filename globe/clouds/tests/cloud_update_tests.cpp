@@ -7,11 +7,13 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "globe/clouds/status_line.h"
 #include "globe/clouds/tests/composite_fixture.h"
 #include "globe/clouds/tests/status_recorder.h"
+#include "globe/engine/map_file.h"
 #include "globe/engine/random_table.h"
 #include "platform/file.h"
 #include "testing/loopback_server.h"
@@ -160,6 +162,14 @@ protected:
         host.clock = [] { return std::int64_t{1800000000}; };
         setCloudUpdateHost(host);
         folder.write("Clouds.int", builtIn);
+        // The day maps the names stand for; their sizes give the cloud maps'.
+        for (const auto& [name, width] : {std::pair<const char*, std::int32_t>{"Photographic (1080 km)", 40},
+                                          {"Scientific (1080 km)", 40},
+                                          {"Scientific (2160 km)", 20}}) {
+            std::string map(static_cast<std::size_t>(width) * (width / 2) * 3, '\x5A');
+            MapTrailer trailer{MAP_TYPE_COLOR, width, width / 2};
+            folder.write(std::string(name) + ".map", map.append(reinterpret_cast<const char*>(&trailer), 12));
+        }
     }
     void TearDown() override { setCloudUpdateHost(CloudUpdateHost()); }
 
@@ -316,3 +326,25 @@ TEST_F(CloudUpdateWorker, ASecondStartWhileBusyIsRefused) {
 }
 
 }  // namespace
+
+// A run makes each resolution's cloud map as large as the first day map of
+// it that is there: never from the name, and none for a name without a map.
+TEST(CloudMapsFor, TheDayMapsThatAreThereGiveTheSizes) {
+    TempFolder folder;
+    auto writeDayMap = [&](const std::string& name, std::int32_t width, std::int32_t height) {
+        std::string map(static_cast<std::size_t>(width) * height * 3, '\x5A');
+        MapTrailer trailer{MAP_TYPE_COLOR, width, height};
+        folder.write(name + ".map", map.append(reinterpret_cast<const char*>(&trailer), 12));
+    };
+    writeDayMap("Photographic (1 km)", 540, 270);
+    writeDayMap("Scientific (10 km)", 60, 30);
+    folder.write("Cut (20 km).map", "short");
+    std::vector<CloudMapOfDayMap> maps = cloudMapsFor(
+        folder.dir(), {"Photographic (1 km)", "Missing (10 km)", "Scientific (10 km)", "Cut (20 km)", "Gone (5 km)"});
+    ASSERT_EQ(maps.size(), 2u);
+    EXPECT_EQ(maps[0].resolution, 1);
+    EXPECT_EQ(maps[0].size.width, 540);
+    EXPECT_EQ(maps[0].size.height, 270);
+    EXPECT_EQ(maps[1].resolution, 10);
+    EXPECT_EQ(maps[1].size.width, 60);
+}

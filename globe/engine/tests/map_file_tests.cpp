@@ -279,7 +279,7 @@ TEST(MapFile, AMapStillOpenForReadingIsReplacedAllTheSame) {
     const std::string finalPath = folder.file("Clouds (20 km).map");
     const std::string temporary = temporaryMapPath(finalPath);
     folder.write("Clouds (20 km).map", mapBytes(3, 40, 20));
-    folder.write("Clouds (20 km).map.tmp", mapBytes(3, 80, 40));
+    folder.write(temporary.substr(folder.dir().size()), mapBytes(3, 80, 40));
     BufferedFile reader;
     ASSERT_EQ(reader.openFile(finalPath.c_str(), false, 100), 0);
     EXPECT_TRUE(replaceMapFile(temporary, finalPath));
@@ -295,7 +295,7 @@ TEST(MapFile, AMapHeldByARenderIsReplacedOnceTheRenderLetsGo) {
     const std::string finalPath = folder.file("Clouds (20 km).map");
     const std::string temporary = temporaryMapPath(finalPath);
     folder.write("Clouds (20 km).map", mapBytes(3, 40, 20));
-    folder.write("Clouds (20 km).map.tmp", mapBytes(3, 80, 40));
+    folder.write(temporary.substr(folder.dir().size()), mapBytes(3, 80, 40));
     platform::MappedFile mapped;
     ASSERT_TRUE(mapped.open(finalPath.c_str()));
     std::thread render([&] {

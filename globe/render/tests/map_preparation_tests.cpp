@@ -2,13 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include <cstdlib>
 #include <cstring>
 #include <map>
+#include <string>
+#include <vector>
 
+#include "globe/clouds/cloud_map.h"
 #include "globe/clouds/tests/composite_fixture.h"
 #include "globe/engine/map_file.h"
 #include "globe/engine/map_package.h"
 #include "globe/engine/random_table.h"
+#include "platform/file.h"
 #include "testing/map_package_builder.h"
 #include "testing/temp_folder.h"
 
@@ -37,7 +49,7 @@ protected:
     void SetUp() override {
         // The cloud maps of the test resolutions exist, so that preparation
         // has no composite to transform.
-        for (int n : {10, 20}) folder.write("Clouds (" + std::to_string(n) + " km).map", completeMap(3, 40, 20));
+        for (int n : {10, 20}) folder.write("Clouds (" + std::to_string(n) + " km).map", completeMap(3, 1080, 540));
     }
     int extract(const std::string& name, const std::string& package) {
         folder.write(name + ".ocd", package);
@@ -137,6 +149,25 @@ TEST_F(MapPreparationTest, TwoThreadsMakeTheFilesOfOnePass) {
 
 // The Windows start shows its progress dialog only when a package has no
 // complete map yet, and then unpacks everything behind that one dialog.
+// A package named "(1 km)" whose map is 1080 x 540 gets a cloud map of
+// 1080 x 540, not one of 43200 x 21600 from its name, on either way of
+// preparing.
+TEST_F(MapPreparationTest, TheCloudMapIsAsLargeAsItsDayMap) {
+    for (bool twoThreads : {false, true}) {
+        SCOPED_TRACE(twoThreads ? "two threads" : "one pass");
+        TempFolder own;
+        RenderContext here = contextIn(own.dir());
+        own.write("Clouds.int", cloud_testing::standardComposite().gif());
+        own.write("Photographic (1 km).ocd", colourPackage());
+        EXPECT_EQ(twoThreads ? prepareMapsOnTwoThreads(here) : prepareMaps(here, runExtractionAndWait, nullptr),
+                  PREPARE_OK);
+        MapTrailer cloud{};
+        ASSERT_TRUE(readMapTrailer(own.file("Clouds (1 km).map").c_str(), &cloud));
+        EXPECT_EQ(cloud.width, 1080);
+        EXPECT_EQ(cloud.height, 540);
+    }
+}
+
 TEST_F(MapPreparationTest, PackagesNeedUnpackingUntilEveryMapIsComplete) {
     EXPECT_FALSE(packagesNeedUnpacking(context));  // no package at all
     folder.write("Photographic (10 km).ocd", colourPackage());
@@ -226,20 +257,24 @@ TEST_F(MapPreparationTest, APreparationStoppedAtAnyMomentEndsWithCompleteMapsWhe
     const std::string preview = folder.read("Photographic (144 km).map");
     ASSERT_EQ(map.size(), 1080u * 540 * 3 + 12);
     ASSERT_EQ(preview.size(), 300u * 150 * 3 + 12);
-    EXPECT_FALSE(exists("Photographic (10 km).map.tmp"));
-    EXPECT_FALSE(exists("Photographic (144 km).map.tmp"));
+    EXPECT_TRUE(platform::listFolder(folder.dir().c_str(), "*.tmp").empty());
 
+    // A run of this process id killed before, or another process at work.
+    auto temporaryOf = [&](const char* map) { return temporaryMapPath(folder.file(map)).substr(folder.dir().size()); };
+    const std::string mapTemporary = temporaryOf("Photographic (10 km).map");
+    const std::string previewTemporary = temporaryOf("Photographic (144 km).map");
     struct Leftover {
         const char* what;
         const std::string* whole;
-        const char* file;     // the file that was being written
+        std::string file;     // the file that was being written
         bool previewRemains;  // whether its preview was finished before
     };
     const Leftover leftovers[] = {
         {"the map under its name", &map, "Photographic (10 km).map", false},
-        {"the map under its temporary name", &map, "Photographic (10 km).map.tmp", false},
+        {"the map under its temporary name", &map, mapTemporary, false},
+        {"the map under another process's temporary name", &map, "Photographic (10 km).map.1.tmp", false},
         {"the preview under its name", &preview, "Photographic (144 km).map", false},
-        {"the preview under its temporary name", &preview, "Photographic (144 km).map.tmp", false},
+        {"the preview under its temporary name", &preview, previewTemporary, false},
         {"the map again, its preview whole", &map, "Photographic (10 km).map", true},
     };
     for (const Leftover& leftover : leftovers) {
@@ -267,5 +302,95 @@ TEST_F(MapPreparationTest, AFailedExtractionLeavesNeitherAMapNorATemporaryFile) 
     std::string full = colourPackage();
     EXPECT_EQ(extract("Photographic (10 km)", full.substr(0, full.size() - 100)), PREPARE_TILE);
     EXPECT_FALSE(exists("Photographic (10 km).map"));
-    EXPECT_FALSE(exists("Photographic (10 km).map.tmp"));
+    EXPECT_TRUE(platform::listFolder(folder.dir().c_str(), "*.tmp").empty());
+}
+
+// Several processes preparing one fresh folder at once, as first uses of the
+// program and its command-line tools do: each of them must succeed and the
+// maps must end complete. The processes are copies of this test program,
+// each running one of the preparations below on the folder it is given.
+namespace {
+
+constexpr char kChildFolderVariable[] = "MAP_PREPARATION_CHILD_FOLDER";
+constexpr char kChildKindVariable[] = "MAP_PREPARATION_CHILD_KIND";
+constexpr char kTogetherMap[] = "Photographic (40 km)";
+const char* const kTogetherMaps[] = {"Photographic (40 km).map", "Photographic (144 km).map", "Clouds (40 km).map",
+                                     "Clouds (0 km).map", "Clouds (144 km).map"};
+
+// What a start-up does (every package) and what a render does (its own map
+// and the cloud map of its resolution).
+int prepareAsChild(const std::string& folder, const std::string& kind) {
+    RenderContext context = contextIn(folder);
+    if (kind == "startup") return prepareMaps(context, runExtractionAndWait, nullptr);
+    if (kind == "two-threads") return prepareMapsOnTwoThreads(context);
+    int result = runExtractionAndWait(context, kTogetherMap, nullptr);
+    return result == PREPARE_OK && makeCloudMap(folder, kTogetherMap, 0) ? PREPARE_OK : PREPARE_CLOUD_MAP;
+}
+
+#ifdef _WIN32
+using ChildProcess = HANDLE;
+
+ChildProcess startChild(const std::string& folder, const std::string& kind) {
+    char program[MAX_PATH];
+    GetModuleFileNameA(nullptr, program, sizeof program);
+    SetEnvironmentVariableA(kChildFolderVariable, folder.c_str());
+    SetEnvironmentVariableA(kChildKindVariable, kind.c_str());
+    std::string commandLine = std::string("\"") + program + "\" --gtest_filter=MapPreparationChild.*";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    BOOL started = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                                  nullptr, &startup, &process);
+    SetEnvironmentVariableA(kChildFolderVariable, nullptr);
+    if (!started) return nullptr;
+    CloseHandle(process.hThread);
+    return process.hProcess;
+}
+
+int waitForChild(ChildProcess child) {
+    if (!child) return -1;
+    DWORD code = static_cast<DWORD>(-1);
+    if (WaitForSingleObject(child, 600000) == WAIT_OBJECT_0) GetExitCodeProcess(child, &code);
+    CloseHandle(child);
+    return static_cast<int>(code);
+}
+#else
+using ChildProcess = pid_t;
+
+ChildProcess startChild(const std::string& folder, const std::string& kind) {
+    pid_t child = fork();
+    if (child == 0) _exit(prepareAsChild(folder, kind));
+    return child;
+}
+
+int waitForChild(ChildProcess child) {
+    int status = 0;
+    if (child <= 0 || waitpid(child, &status, 0) != child) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+#endif
+
+}  // namespace
+
+// The body of a child process; skipped when the test program runs as itself.
+TEST(MapPreparationChild, PreparesTheFolderItIsGiven) {
+    const char* folder = std::getenv(kChildFolderVariable);
+    const char* kind = std::getenv(kChildKindVariable);
+    if (!folder || !kind) GTEST_SKIP() << "only run as a child of PreparationsStartedTogetherAllSucceed";
+    std::_Exit(prepareAsChild(folder, kind));
+}
+
+TEST(MapPreparationTogether, PreparationsStartedTogetherAllSucceed) {
+    const char* const kinds[] = {"render", "render", "startup", "two-threads"};
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        TempFolder folder;
+        folder.write(std::string(kTogetherMap) + ".ocd", colourPackage());
+        folder.write("Clouds.int", cloud_testing::standardComposite().gif());
+        std::vector<ChildProcess> children;
+        for (const char* kind : kinds) children.push_back(startChild(folder.dir(), kind));
+        for (std::size_t i = 0; i < children.size(); ++i) EXPECT_EQ(waitForChild(children[i]), 0) << kinds[i];
+        for (const char* map : kTogetherMaps) EXPECT_TRUE(isCompleteMapFile(folder.file(map).c_str())) << map;
+        EXPECT_TRUE(platform::listFolder(folder.dir().c_str(), "*.tmp").empty());
+    }
 }

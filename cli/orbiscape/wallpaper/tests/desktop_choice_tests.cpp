@@ -245,3 +245,31 @@ TEST(DesktopChoice, SplitsCommandsAsAShellSplitsWords) {
         if (c.ok) EXPECT_EQ(words, c.words) << c.text;
     }
 }
+
+// A setter that hangs is ended once its time is up, asked first and then
+// made to if it will not go; one within its time is waited for as before.
+TEST(ChildProcess, AChildBeyondItsTimeIsEnded) {
+    testing_support::TempFolder folder;
+    const std::string stubborn = folder.file("stubborn");
+    {
+        std::ofstream script(stubborn);
+        script << "#!/bin/sh\ntrap '' TERM\nwhile :; do sleep 1; done\n";
+    }
+    chmod(stubborn.c_str(), 0755);
+    StopSignals signals;
+    struct Case {
+        std::vector<std::string> words;
+        int limit;
+        int result;
+    } cases[] = {
+        {{"sleep", "600"}, 300, CHILD_TIMED_OUT},
+        {{stubborn}, 300, CHILD_TIMED_OUT},  // ignores SIGTERM
+        {{"sh", "-c", "exit 3"}, 60000, 3},
+        {{"true"}, -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words[0]);
+        EXPECT_EQ(runChild(c.words, signals, nullptr, c.limit), c.result);
+    }
+    EXPECT_FALSE(signals.stopRequested());
+}

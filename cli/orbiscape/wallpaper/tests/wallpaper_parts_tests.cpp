@@ -96,40 +96,86 @@ TEST(UserFolders, FollowTheXdgVariables) {
     struct Case {
         std::map<std::string, std::string> variables;
         const char* cache;
-        const char* runtime;
     } cases[] = {
-        {{{"HOME", "/home/ana"}}, "/home/ana/.cache/orbiscape/", "/home/ana/.cache/orbiscape/"},
+        {{{"HOME", "/home/ana"}}, "/home/ana/.cache/orbiscape/"},
         {{{"HOME", "/home/ana"}, {"XDG_CACHE_HOME", "/var/cache/ana"}, {"XDG_RUNTIME_DIR", "/run/user/1000"}},
-         "/var/cache/ana/orbiscape/",
-         "/run/user/1000/"},
+         "/var/cache/ana/orbiscape/"},
         // Relative paths are to be ignored.
         {{{"HOME", "/home/ana"}, {"XDG_CACHE_HOME", "cache"}, {"XDG_RUNTIME_DIR", "run"}},
-         "/home/ana/.cache/orbiscape/",
          "/home/ana/.cache/orbiscape/"},
-        {{}, "", ""},
+        {{}, ""},
     };
     for (const Case& c : cases) {
         auto variable = [&](const char* name) {
             auto it = c.variables.find(name);
             return it == c.variables.end() ? std::string() : it->second;
         };
-        const std::string cache = userCacheFolder(variable);
-        EXPECT_EQ(cache, c.cache);
-        EXPECT_EQ(userRuntimeFolder(variable, cache), c.runtime);
+        EXPECT_EQ(userCacheFolder(variable), c.cache);
     }
+}
+
+// Only what the service creates gets its user-only permissions; a folder
+// the user made, or a link to one, is used as it is; another user's folder
+// is refused with a word why.
+TEST(UserFolders, ACacheFolderIsCreatedPrivateOrUsedAsItIs) {
+    namespace fs = std::filesystem;
+    testing_support::TempFolder base;
+    auto modeOf = [](const std::string& path) {
+        struct stat status;
+        return stat(path.c_str(), &status) == 0 ? static_cast<int>(status.st_mode & 07777) : -1;
+    };
+    std::string error;
+
+    // Missing, parents and all.
+    const std::string fresh = base.file("home/.cache/orbiscape/");
+    ASSERT_TRUE(useUserFolder(fresh, error)) << error;
+    EXPECT_EQ(modeOf(fresh), 0700);
+    EXPECT_EQ(modeOf(base.file("home/.cache")), 0700);
+
+    // The user's own, shared on purpose: the sticky bit and everyone's access stay.
+    const std::string shared = base.file("shared");
+    fs::create_directory(shared);
+    chmod(shared.c_str(), 01777);
+    fs::create_directories(base.file("linked/.cache"));
+    fs::create_directory_symlink(shared, base.file("linked/.cache/orbiscape"));
+    for (const std::string& folder : {shared + "/", base.file("linked/.cache/orbiscape/")}) {
+        SCOPED_TRACE(folder);
+        EXPECT_TRUE(useUserFolder(folder, error)) << error;
+        EXPECT_EQ(modeOf(shared), 01777);
+    }
+
+    // Another user's folder, itself or behind a link: refused, left alone.
+    const std::string foreign = base.file("foreign");
+    fs::create_directory(foreign);
+    chmod(foreign.c_str(), 01777);
+    const uid_t other = geteuid() == 0 ? 65534 : 0;
+    if (geteuid() == 0) ASSERT_EQ(chown(foreign.c_str(), other, static_cast<gid_t>(-1)), 0);
+    const std::string owned = geteuid() == 0 ? foreign : std::string("/");
+    fs::create_directory_symlink(owned, base.file("planted"));
+    for (const std::string& folder : {owned + "/", base.file("planted/")}) {
+        SCOPED_TRACE(folder);
+        error.clear();
+        EXPECT_FALSE(useUserFolder(folder, error));
+        EXPECT_NE(error.find("belongs to another user"), std::string::npos) << error;
+    }
+    if (geteuid() == 0) EXPECT_EQ(modeOf(foreign), 01777);
+
+    // A file where the folder should be.
+    base.write("file", "x");
+    EXPECT_FALSE(useUserFolder(base.file("file/"), error));
 }
 
 TEST(UserFolders, LinkTheDataButNeverTheCloudFilesTheUpdateWrites) {
     testing_support::TempFolder data, work;
     for (const char* name : {"Photographic (10 km).ocd", "Photographic (10 km).map", "Clouds.int", "Clouds.net",
-                             "Clouds.dat", "Clouds (10 km).map", "Cities.txt", "half.map.tmp"})
+                             "Clouds.dat", "Clouds (10 km).map", "Cities.txt", "half.map.tmp", "Maps.lock"})
         data.write(name, name);
     work.write("Cities.txt", "the user's own");
     linkProgramData(data.dir(), work.dir());
     namespace fs = std::filesystem;
     for (const char* name : {"Photographic (10 km).ocd", "Photographic (10 km).map", "Clouds.int"})
         EXPECT_TRUE(fs::is_symlink(work.file(name))) << name;
-    for (const char* name : {"Clouds.net", "Clouds.dat", "Clouds (10 km).map", "half.map.tmp"})
+    for (const char* name : {"Clouds.net", "Clouds.dat", "Clouds (10 km).map", "half.map.tmp", "Maps.lock"})
         EXPECT_FALSE(fs::exists(fs::symlink_status(work.file(name)))) << name;
     EXPECT_FALSE(fs::is_symlink(work.file("Cities.txt")));
 

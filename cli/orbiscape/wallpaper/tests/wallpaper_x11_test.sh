@@ -44,6 +44,18 @@ differing=$(compare -metric AE "$work/root.png" "$picture" null: 2>&1 || true)
 [ "$differing" = 0 ] || fail "the root window differs from the picture in $differing pixels"
 [ -z "$(leftovers)" ] || fail "left behind: $(leftovers)"
 
+# --- a setter that hangs is given up on ------------------------------------------
+printf '#!/bin/sh\nexec sleep 3141\n' >"$work/hang.sh" && chmod +x "$work/hang.sh"
+started=$(date +%s)
+if "$program" wallpaper --once --size 320x200 --dir "$data" --set-command "$work/hang.sh {}" \
+  >"$work/hang.out" 2>"$work/hang.err"; then
+  fail "a setter that never answered counted as success"
+fi
+[ $(( $(date +%s) - started )) -lt 120 ] || fail "--once waited $(( $(date +%s) - started )) s for a hanging setter"
+grep -q "hang.sh' could not set the wallpaper (no answer within 20 s)" "$work/hang.err" ||
+  fail "no word of the hanging setter: $(cat "$work/hang.err")"
+[ -z "$(pgrep -x -f 'sleep 3141' || true)" ] || fail "the hanging setter is still running"
+
 # --- satellite clouds: fetched when stale, kept when the fetch fails -----------
 # A server on 127.0.0.1 hands out the built-in composite as the satellite one.
 mkdir -p "$work/server/data/comp" && cp "$data/Clouds.int" "$work/server/data/comp/latest_cmoll.gif"
@@ -97,6 +109,13 @@ if "$program" wallpaper --once --size 320x200 --dir "$data" >/dev/null 2>"$work/
 fi
 grep -q "already running for this user (process $service)" "$work/second.err" ||
   fail "the second instance did not say why: $(cat "$work/second.err")"
+# Started without XDG_RUNTIME_DIR (ssh, cron) it meets the same lock, in the
+# cache folder, and removes nothing of the running service's work.
+if env -u XDG_RUNTIME_DIR "$program" wallpaper --once --size 320x200 --dir "$data" >/dev/null 2>"$work/third.err"; then
+  fail "a second instance without XDG_RUNTIME_DIR ran"
+fi
+grep -q "already running for this user (process $service)" "$work/third.err" ||
+  fail "the instance without XDG_RUNTIME_DIR did not say why: $(cat "$work/third.err")"
 
 kill -TERM "$service"
 ended_within_a_second || fail "still running a second after SIGTERM"
