@@ -17,4 +17,17 @@ function(add_unit_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest_main)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+  if(CMAKE_CROSSCOMPILING)
+    use_wine_seat(${name})
+  endif()
 endfunction()
+
+# Under scripts/test the Windows tests run side by side, each on a seat of
+# its own: a display and a prefix (a Wine server, a registry, a desktop)
+# that no other test uses meanwhile; see cmake/wine-env.sh. add_unit_test
+# gives its tests one; a Windows test added with add_test needs this call,
+# or Wine started by it refuses to run there.
+function(use_wine_seat test)
+  set_tests_properties(${test} PROPERTIES RESOURCE_GROUPS wine_seat:1)
+endfunction()
+

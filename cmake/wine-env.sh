@@ -37,11 +37,39 @@ wine_use() {
     *) echo "wine-env: unknown architecture $1" >&2; return 1 ;;
   esac
   export WINELOADER=$wine_loader
+  wine_use_seat
+}
+
+# Under scripts/test, ctest runs test programs side by side, each on a seat:
+# a display and a prefix (so a Wine server, a registry and a desktop) that
+# no other test program uses meanwhile. scripts/test lists the seats'
+# displays in WINE_SEAT_DISPLAYS and ctest names the seat it handed to the
+# test (CTEST_RESOURCE_GROUP_0_WINE_SEAT=id:N,slots:1, from the test's
+# RESOURCE_GROUPS wine_seat:1). Seat N uses the architecture's prefix with
+# -seatN after its name. Outside scripts/test nothing changes.
+wine_use_seat() {
+  [ -n "${WINE_SEAT_DISPLAYS:-}" ] || return 0
+  local handed=${CTEST_RESOURCE_GROUP_0_WINE_SEAT:-}
+  if [ -z "$handed" ]; then
+    # Run anywhere, it would meet another test's windows and registry.
+    echo "wine-env: this test has no seat: add it with add_unit_test, or call use_wine_seat on it" >&2
+    return 1
+  fi
+  local seat=${handed#id:}
+  seat=${seat%%,*}
+  local displays
+  read -r -a displays <<<"$WINE_SEAT_DISPLAYS"
+  [ -n "${displays[$seat]:-}" ] || { echo "wine-env: no display for seat $seat" >&2; return 1; }
+  export DISPLAY=${displays[$seat]} WINEPREFIX=$WINEPREFIX-seat$seat
 }
 
 # Makes the prefix of the architecture in use, once, with Wine's own fonts
 # (Tahoma for the dialogs, Marlett for the caption buttons): this Wine looks
 # for them only in the prefix's Fonts folder, not where fonts-wine puts them.
+# Its top-level windows are Wine's own, not a window manager's: on a display
+# without one (Xvfb) Wine would otherwise wait 2 s for a manager that never
+# answers whenever such a window hides or closes, and would leave the frames
+# it hands to a manager undrawn.
 wine_prepare_prefix() {
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     mkdir -p "$WINEPREFIX"
@@ -51,7 +79,32 @@ wine_prepare_prefix() {
   if [ -d /usr/share/wine/fonts ] && [ ! -e "$fonts/marlett.ttf" ]; then
     cp -n /usr/share/wine/fonts/* "$fonts/"
   fi
+  local unmanaged=$WINEPREFIX/.windows-unmanaged
+  if [ ! -e "$unmanaged" ]; then
+    "$wine_loader" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 </dev/null &&
+      touch "$unmanaged" || return 1
+  fi
   return 0
+}
+
+# wine_clone_prefix FROM TO: a prefix made from a finished one (no server
+# running on it) in seconds rather than the half minute wineboot takes. The
+# Windows folders of Wine's own programs and libraries, most of its size,
+# are hard links: nothing writes them but an update of Wine itself, which
+# writes the same bytes to every prefix.
+wine_clone_prefix() {
+  local from=$1 to=$2 shared=(drive_c/windows/system32 drive_c/windows/syswow64 drive_c/windows/winsxs)
+  # The file naming the folder of the server's socket belongs to the source's server.
+  local part excludes=(--exclude=./wineserver)
+  rm -rf "$to.partial" && mkdir -p "$to.partial" || return 1
+  for part in "${shared[@]}"; do
+    excludes+=(--exclude="./$part")
+    if [ -d "$from/$part" ]; then
+      mkdir -p "$(dirname "$to.partial/$part")" && cp -al "$from/$part" "$to.partial/$part" || return 1
+    fi
+  done
+  tar -C "$from" "${excludes[@]}" -cf - . | tar -C "$to.partial" -xf - || return 1
+  rm -rf "$to" && mv "$to.partial" "$to"
 }
 
 # True when this machine can run 32-bit Linux programs, and so Wine's 32-bit

@@ -12,6 +12,7 @@
 #include "common/win32_handles.h"
 #include "globe/app/app_state.h"
 #include "globe/engine/view_settings.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -19,8 +20,11 @@ class SettingsStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
         RegDeleteKeyA(HKEY_CURRENT_USER, kSettingsKey);
-        programSupport.programDir = "C:\\Tandemix\\Orbiscape\\";
-        programSupport.dataDir = "C:\\Tandemix\\Orbiscape\\";
+        // A folder that is there, as the installed program's is: loading
+        // writes the built-in presets into it, and each file that cannot be
+        // made is tried again for a second.
+        programSupport.programDir = programFolder.dir();
+        programSupport.dataDir = programFolder.dir();
     }
     void TearDown() override {
         RegDeleteKeyA(HKEY_CURRENT_USER, kSettingsKey);
@@ -39,6 +43,8 @@ protected:
         std::strcpy(record.mapName, "Scientific (20 km)");
         return record;
     }
+
+    testing_support::TempFolder programFolder;
 };
 
 }  // namespace
