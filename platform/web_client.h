@@ -13,19 +13,19 @@
 namespace platform {
 
 enum WebResult : int {
-    kWebOk = 0,                  // an answer came (any status) and its body ended as declared
-    kWebBadAddress = 1,          // the client refuses the URL
-    kWebLookupFailed = 2,        // the server's name cannot be resolved
-    kWebConnectFailed = 3,       // no connection to the server (or its proxy)
-    kWebSecureFailed = 4,        // no TLS session could be set up
+    kWebOk = 0,                    // an answer came (any status) and its body ended as declared
+    kWebBadAddress = 1,            // the client refuses the URL
+    kWebLookupFailed = 2,          // the server's name cannot be resolved
+    kWebConnectFailed = 3,         // no connection to the server (or its proxy)
+    kWebSecureFailed = 4,          // no TLS session could be set up
     kWebCertificateUntrusted = 5,  // the certificate chain ends at no trusted authority
     kWebCertificateExpired = 6,    // the certificate (or one above it) is out of its dates
     kWebCertificateWrongName = 7,  // the certificate is not for this host name
-    kWebTimedOut = 8,            // nothing for the receive timeout, or the whole exchange too long
-    kWebBroken = 9,              // the connection broke, or the answer cannot be read or ended early
-    kWebStopped = 10,            // the receiver wanted no more
-    kWebNoClient = 11,           // the client library cannot be started
-    kWebCutShort = 12,           // the connection ended before the declared length
+    kWebTimedOut = 8,              // nothing for the receive timeout, or the whole exchange too long
+    kWebBroken = 9,                // the connection broke, or the answer cannot be read or ended early
+    kWebStopped = 10,              // the receiver wanted no more
+    kWebNoClient = 11,             // the client library cannot be started
+    kWebCutShort = 12,             // the connection ended before the declared length
 };
 
 struct WebRequest {

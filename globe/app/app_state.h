@@ -33,6 +33,9 @@ struct AppState {
                                                  defaultOutputSettings(OUTPUT_SCREENSAVER)};
     ViewSettings mapPreviewSettings = defaultMapPreviewSettings();
     ProgramOptions options;
+    // The REG_SZ "CloudURL": the cloud picture the user chose; empty for the
+    // default composite (on the "CloudServer" host when one is set).
+    std::string cloudUrl;
     std::string wallpaperImagePath;    // Windows folder + "Orbiscape.bmp"
     std::string screenSaverImagePath;  // program folder + "OCScrsvr.bmp"
     std::string screenSaverFilePath;   // Windows folder + "Orbiscape.scr", short form when it exists

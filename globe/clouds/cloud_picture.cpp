@@ -74,7 +74,8 @@ void equirectangularMapSize(const platform::Image& brightness, std::int32_t* W, 
 void scaleEquirectangularRow(const platform::Image& brightness, std::int32_t W, std::int32_t H, std::int32_t j,
                              std::uint8_t* row) {
     // Each map pixel takes the picture's pixel under its centre.
-    const std::int32_t y = static_cast<std::int32_t>((2 * std::int64_t{j} + 1) * brightness.height / (2 * std::int64_t{H}));
+    const std::int32_t y =
+        static_cast<std::int32_t>((2 * std::int64_t{j} + 1) * brightness.height / (2 * std::int64_t{H}));
     const std::uint8_t* source = brightness.row(y);
     for (std::int32_t i = 0; i < W; ++i) {
         const int b = source[(2 * std::int64_t{i} + 1) * brightness.width / (2 * std::int64_t{W})];

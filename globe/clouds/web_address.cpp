@@ -101,8 +101,7 @@ std::string withoutDotSegments(const std::string& path) {
 
 std::string WebAddress::text() const {
     const bool defaultPort = port == (secure ? 443 : 80);
-    return std::string(secure ? "https://" : "http://") + host + (defaultPort ? "" : ":" + std::to_string(port)) +
-           path;
+    return std::string(secure ? "https://" : "http://") + host + (defaultPort ? "" : ":" + std::to_string(port)) + path;
 }
 
 int parseWebAddress(const std::string& text, WebAddress* address) {
@@ -137,8 +136,8 @@ int resolveWebReference(const WebAddress& base, const std::string& reference, We
     // A scheme: letters, digits, "+", "-" or "." before a ":" that comes before any "/", "?" or "#".
     const std::size_t colon = ref.find(':');
     if (colon != std::string::npos && colon < ref.find_first_of("/?#")) return parseWebAddress(ref, address);
-    const std::string origin = std::string(base.secure ? "https://" : "http://") + base.host + ":" +
-                               std::to_string(base.port);
+    const std::string origin =
+        std::string(base.secure ? "https://" : "http://") + base.host + ":" + std::to_string(base.port);
     if (ref.compare(0, 2, "//") == 0) return parseWebAddress((base.secure ? "https:" : "http:") + ref, address);
     if (ref[0] == '/') return parseWebAddress(origin + ref, address);
     const std::string basePath = base.path.substr(0, base.path.find('?'));

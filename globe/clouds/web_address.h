@@ -17,10 +17,10 @@ enum WebAddressResult : int {
 inline constexpr std::size_t kMaxWebAddressLength = 2048;
 
 struct WebAddress {
-    bool secure = false;  // https
-    std::string host;     // a name, a dotted address or a bracketed IPv6 literal, lower case
+    bool secure = false;    // https
+    std::string host;       // a name, a dotted address or a bracketed IPv6 literal, lower case
     std::int32_t port = 0;  // the scheme's own port when none was given
-    std::string path;     // from its "/", with the query, without the fragment
+    std::string path;       // from its "/", with the query, without the fragment
 
     std::string text() const;  // the absolute URL
 };

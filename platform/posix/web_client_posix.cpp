@@ -112,8 +112,7 @@ int onProgress(void* context, curl_off_t, curl_off_t received, curl_off_t, curl_
 int certificateResult(CURL* curl, const char* message) {
     long verify = X509_V_OK;
     curl_easy_getinfo(curl, CURLINFO_SSL_VERIFYRESULT, &verify);
-    if (verify == X509_V_ERR_CERT_HAS_EXPIRED || verify == X509_V_ERR_CERT_NOT_YET_VALID)
-        return kWebCertificateExpired;
+    if (verify == X509_V_ERR_CERT_HAS_EXPIRED || verify == X509_V_ERR_CERT_NOT_YET_VALID) return kWebCertificateExpired;
     if (verify == X509_V_ERR_HOSTNAME_MISMATCH || verify == X509_V_ERR_IP_ADDRESS_MISMATCH ||
         std::strstr(message, "subject name") != nullptr || std::strstr(message, "does not match") != nullptr)
         return kWebCertificateWrongName;

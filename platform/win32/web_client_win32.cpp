@@ -105,9 +105,8 @@ int resultOf(DWORD error, DWORD secureFlags) {
 HINTERNET openSession(const std::wstring& userAgent) {
     // The system's proxy settings, automatic configuration included where
     // the system has it; older systems know only the configured proxy.
-    HINTERNET session =
-        WinHttpOpen(userAgent.c_str(), 4 /* WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY */, WINHTTP_NO_PROXY_NAME,
-                    WINHTTP_NO_PROXY_BYPASS, 0);
+    HINTERNET session = WinHttpOpen(userAgent.c_str(), 4 /* WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY */,
+                                    WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
     if (!session)
         session = WinHttpOpen(userAgent.c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
                               WINHTTP_NO_PROXY_BYPASS, 0);
@@ -165,8 +164,10 @@ int webGet(const WebRequest& request, WebReceiver& receiver) {
             return kWebBadAddress;
     }
     if (!WinHttpSendRequest(handle.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0) ||
-        !WinHttpReceiveResponse(handle.get(), nullptr))
-        return resultOf(GetLastError(), secureFlags);
+        !WinHttpReceiveResponse(handle.get(), nullptr)) {
+        const DWORD error = GetLastError();
+        return resultOf(error, secureFlags);
+    }
 
     WebAnswerHead head;
     DWORD status = 0, size = sizeof status;
@@ -193,13 +194,24 @@ int webGet(const WebRequest& request, WebReceiver& receiver) {
         // No single wait may reach past the whole transfer's deadline.
         const int left = std::min(wait, timeLeft(deadline));
         WinHttpSetTimeouts(handle.get(), left, left, left, left);
-        DWORD read = 0;
-        if (!WinHttpReadData(handle.get(), buffer, sizeof buffer, &read)) {
-            const DWORD error = GetLastError();
-            if (head.contentLength >= 0 && error == ERROR_WINHTTP_CONNECTION_ERROR) return kWebCutShort;
-            return resultOf(error, secureFlags);
+        // Asked for what is there, so that a server dripping bytes cannot hold one
+        // read (and with it the check of the deadline) for longer than a wait.
+        const ULONGLONG asked = GetTickCount64();
+        DWORD available = 0, read = 0;
+        const BOOL ok =
+            WinHttpQueryDataAvailable(handle.get(), &available) &&
+            (available == 0 || WinHttpReadData(handle.get(), buffer, std::min<DWORD>(available, sizeof buffer), &read));
+        // Some clients end a wait that ran out as if the body had ended or the connection broke.
+        const bool waitedOut = GetTickCount64() - asked + 50 >= static_cast<ULONGLONG>(left);
+        const bool bodyMissing = head.contentLength >= 0 && received < head.contentLength;
+        if (!ok || read == 0) {
+            const DWORD error = ok ? ERROR_SUCCESS : GetLastError();
+            if (error == ERROR_WINHTTP_TIMEOUT || (bodyMissing && waitedOut)) return kWebTimedOut;
+            if (!ok)
+                return bodyMissing && error == ERROR_WINHTTP_CONNECTION_ERROR ? kWebCutShort
+                                                                              : resultOf(error, secureFlags);
+            break;
         }
-        if (read == 0) break;
         received += read;
         if (!receiver.body(buffer, read)) return kWebStopped;
     }
