@@ -113,6 +113,11 @@ HINTERNET openSession(const std::wstring& userAgent) {
     return session;
 }
 
+// Whether a step begun at `since` used up its wait of `ms`.
+bool waitedOut(ULONGLONG since, int ms) {
+    return GetTickCount64() - since + 50 >= static_cast<ULONGLONG>(ms);
+}
+
 // Milliseconds left before the deadline, at least 1.
 int timeLeft(ULONGLONG deadline) {
     const ULONGLONG now = GetTickCount64();
@@ -163,11 +168,16 @@ int webGet(const WebRequest& request, WebReceiver& receiver) {
                                       WINHTTP_ADDREQ_FLAG_ADD | WINHTTP_ADDREQ_FLAG_REPLACE))
             return kWebBadAddress;
     }
-    if (!WinHttpSendRequest(handle.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0) ||
-        !WinHttpReceiveResponse(handle.get(), nullptr)) {
-        const DWORD error = GetLastError();
-        return resultOf(error, secureFlags);
-    }
+    // Wine's client ends a wait that ran out in several ways (an error other
+    // than a timeout, a head taken as complete, a body taken as ended): any
+    // step that used up its whole wait counts as a timeout.
+    const ULONGLONG sent = GetTickCount64();
+    const BOOL answered =
+        WinHttpSendRequest(handle.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0) &&
+        WinHttpReceiveResponse(handle.get(), nullptr);
+    const DWORD sendError = answered ? ERROR_SUCCESS : GetLastError();
+    if (waitedOut(sent, wait)) return kWebTimedOut;
+    if (!answered) return resultOf(sendError, secureFlags);
 
     WebAnswerHead head;
     DWORD status = 0, size = sizeof status;
@@ -201,12 +211,10 @@ int webGet(const WebRequest& request, WebReceiver& receiver) {
         const BOOL ok =
             WinHttpQueryDataAvailable(handle.get(), &available) &&
             (available == 0 || WinHttpReadData(handle.get(), buffer, std::min<DWORD>(available, sizeof buffer), &read));
-        // Some clients end a wait that ran out as if the body had ended or the connection broke.
-        const bool waitedOut = GetTickCount64() - asked + 50 >= static_cast<ULONGLONG>(left);
         const bool bodyMissing = head.contentLength >= 0 && received < head.contentLength;
         if (!ok || read == 0) {
             const DWORD error = ok ? ERROR_SUCCESS : GetLastError();
-            if (error == ERROR_WINHTTP_TIMEOUT || (bodyMissing && waitedOut)) return kWebTimedOut;
+            if (error == ERROR_WINHTTP_TIMEOUT || waitedOut(asked, left)) return kWebTimedOut;
             if (!ok)
                 return bodyMissing && error == ERROR_WINHTTP_CONNECTION_ERROR ? kWebCutShort
                                                                               : resultOf(error, secureFlags);
