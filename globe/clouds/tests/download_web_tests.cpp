@@ -22,8 +22,9 @@
 #include "testing/temp_folder.h"
 
 #ifdef _WIN32
-#include <wincrypt.h>
 #include <windows.h>
+
+#include <wincrypt.h>
 #endif
 
 namespace {
