@@ -74,17 +74,51 @@ std::int64_t fileSize(FileHandle file);
 // Reads a whole file; false when it cannot be opened or read or is larger
 // than maxBytes.
 bool readWholeFile(const char* path, std::size_t maxBytes, std::vector<std::uint8_t>* bytes);
-// Creates or replaces a file with these bytes; a failed write leaves no file.
-enum class WholeFileWrite { Written, CannotCreate, WriteFailed };
+
+// Every file a program writes is replaced whole: the bytes go to a temporary
+// file beside it (replacementPath), reach the disk, and then take the file's
+// place in one step (replaceFile). A reader, and a restart after a kill or a
+// power cut at any moment, finds the old file or the new one, never a
+// mixture; a failed write leaves the old file as it was and no temporary
+// file behind.
+enum class WholeFileWrite {
+    Written,
+    CannotCreate,   // the temporary file could not be made (no folder, no rights)
+    WriteFailed,    // a write or the flush failed (the disk is full)
+    CannotReplace,  // the file could not be replaced (a reader kept it locked)
+};
+struct FilePiece {
+    const void* bytes;
+    std::size_t size;
+};
+// The pieces one after the other make the file.
+WholeFileWrite writeWholeFile(const char* path, const FilePiece* pieces, std::size_t count);
 WholeFileWrite writeWholeFile(const char* path, const void* bytes, std::size_t size);
+// The temporary name a whole-file write uses beside path. One per file: a
+// kill leaves at most one behind, and the next save takes it over.
+std::string replacementPath(const char* path);
+// The steps of a whole-file write. createReplacement creates or empties
+// replacementPath(path) for writing, held so that no second writer of the
+// same file writes into it until it is in place or gone; it takes the
+// permissions of the file it replaces, where the system keeps them.
+// commitReplacement puts it, written, flushed and still held, in the place
+// of path in one step (replaceFile's rules); discardReplacement removes a
+// failed one, still held. Either way the caller closes it afterwards.
+FileHandle createReplacement(const char* path);
+bool commitReplacement(FileHandle replacement, const char* path);
+void discardReplacement(FileHandle replacement, const char* path);
+// Makes what was written reach the disk before it returns.
+bool flushFile(FileHandle file);
 
 bool fileExists(const char* path);
 bool deleteFile(const char* path);
-// Replaces an existing destination.
+// Replaces an existing destination whole, as replaceFile does.
 bool copyFile(const char* source, const char* destination);
-// Renames source to destination in one step, replacing an existing
-// destination; both lie in the same folder. A reader sees the old or the new
-// file, never a mixture. False (and nothing changed) when it cannot be done.
+// Puts the finished file source in the place of destination in one step,
+// replacing it; both lie in the same folder. Source's bytes reach the disk
+// first. A reader sees the old or the new file, never a mixture. A
+// destination a reader holds open without letting it be deleted (Windows) is
+// tried again for a while. False (and nothing changed) when it cannot be done.
 bool replaceFile(const char* source, const char* destination);
 // Seconds since 1970-01-01 UTC of the last write, or -1 when the file is missing.
 std::int64_t lastWriteTime(const char* path);

@@ -24,6 +24,8 @@ public:
     bool start(ThreadEntry entry, void* argument, ThreadPriority priority);
     // Waits until the thread has ended; no effect when none was started.
     void join();
+    // A running thread's priority from now on (an ending worker is hurried).
+    void setPriority(ThreadPriority priority);
     bool started() const { return native_ != 0; }
 
 private:

@@ -47,12 +47,7 @@ int finishPicture(const std::string& framePath, const std::string& target, Pictu
                                           : platform::encodeJpeg(frame, jpegQuality, &bytes);
     if (result != platform::kImageOk) return result;
     // Whoever shows the picture sees the old one or the new one, never half.
-    const std::string partial = target + ".tmp";
-    if (platform::writeWholeFile(partial.c_str(), bytes.data(), bytes.size()) != platform::WholeFileWrite::Written)
+    if (platform::writeWholeFile(target.c_str(), bytes.data(), bytes.size()) != platform::WholeFileWrite::Written)
         return platform::kImageUnreadable;
-    if (!platform::replaceFile(partial.c_str(), target.c_str())) {
-        platform::deleteFile(partial.c_str());
-        return platform::kImageUnreadable;
-    }
     return platform::kImageOk;
 }

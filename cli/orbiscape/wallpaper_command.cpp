@@ -290,7 +290,8 @@ private:
         const std::string path = workFolder_ + "clouds-mode";
         int previous = -1;
         std::ifstream(path) >> previous;
-        std::ofstream(path, std::ios::trunc) << request_.cloudsMode << "\n";
+        const std::string mode = std::to_string(request_.cloudsMode) + "\n";
+        platform::writeWholeFile(path.c_str(), mode.data(), mode.size());
         return previous != -1 && previous != request_.cloudsMode;
     }
 

@@ -8,12 +8,10 @@
 
 #include "globe/app/app_state.h"
 #include "globe/engine/bmp_header.h"
-#include "globe/engine/buffered_file.h"
 #include "platform/file.h"
 
 namespace {
 
-constexpr std::int32_t kStartImageWindow = 65536;
 constexpr COLORREF kTextGrey = RGB(144, 144, 144);
 
 // Everything the drawing holds, released in reverse on every way out.
@@ -70,15 +68,20 @@ int drawProductName(Canvas& canvas, std::int32_t width, std::int32_t height) {
 }
 
 int writeBmpFile(const char* path, const void* bits, std::int32_t width, std::int32_t height) {
-    BufferedFile file;
-    if (file.openFile(path, true, kStartImageWindow) != 0) return START_IMAGE_OPEN;
-    std::int32_t pixelBytes = bmpRowSize(width) * height;
-    int result = 0;
-    if (writeBmpHeader(file, width, height) != 0 || file.writeAt(kBmpHeaderSize, bits, pixelBytes) != 0 ||
-        file.flushWindow() != 0 || file.truncateAt(kBmpHeaderSize + pixelBytes) != 0)
-        result = START_IMAGE_WRITE;
-    file.closeFile();
-    return result;
+    std::uint8_t header[kBmpHeaderSize];
+    fillBmpHeader(header, width, height);
+    const platform::FilePiece pieces[] = {
+        {header, sizeof header},
+        {bits, static_cast<std::size_t>(bmpRowSize(width)) * static_cast<std::size_t>(height)}};
+    // Replaced whole: Windows, and a restart after a crash, see a complete picture.
+    switch (platform::writeWholeFile(path, pieces, 2)) {
+        case platform::WholeFileWrite::Written:
+            return 0;
+        case platform::WholeFileWrite::CannotCreate:
+            return START_IMAGE_OPEN;
+        default:
+            return START_IMAGE_WRITE;
+    }
 }
 
 }  // namespace

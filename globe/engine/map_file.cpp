@@ -9,7 +9,6 @@
 
 #include "base/numeric_limits.h"
 #include "globe/engine/buffered_file.h"
-#include "platform/clock.h"
 #include "platform/file.h"
 
 namespace {
@@ -87,16 +86,13 @@ std::string temporaryMapPath(const std::string& finalPath) {
 }
 
 bool replaceMapFile(const std::string& temporaryPath, const std::string& finalPath) {
-    // Windows neither renames nor copies over a map that a render has mapped
-    // into memory; a frame holds it for a fraction of a second.
-    constexpr int kAttempts = 60;
-    constexpr int kRetryDelayMs = 50;
+    // Windows does not replace a map that a render has mapped into memory; a
+    // frame holds it for a fraction of a second, and replaceFile waits for a
+    // while by itself.
+    constexpr int kAttempts = 2;
     bool replaced = false;
-    for (int attempt = 0; !replaced && attempt < kAttempts; ++attempt) {
-        if (attempt > 0) platform::sleepMilliseconds(kRetryDelayMs);
-        replaced = platform::replaceFile(temporaryPath.c_str(), finalPath.c_str()) ||
-                   platform::copyFile(temporaryPath.c_str(), finalPath.c_str());
-    }
+    for (int attempt = 0; !replaced && attempt < kAttempts; ++attempt)
+        replaced = platform::replaceFile(temporaryPath.c_str(), finalPath.c_str());
     platform::deleteFile(temporaryPath.c_str());
     return replaced;
 }

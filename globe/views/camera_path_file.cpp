@@ -5,6 +5,7 @@
 #include "globe/engine/buffered_file.h"
 #include "globe/engine/view_record_check.h"
 #include "globe/views/preset_file.h"
+#include "platform/file.h"
 
 namespace {
 
@@ -62,11 +63,8 @@ const std::vector<BuiltInCameraPath>& builtInCameraPaths() {
 
 void writeBuiltInCameraPaths(const std::string& folder) {
     for (const BuiltInCameraPath& route : builtInCameraPaths()) {
-        BufferedFile file;
         const std::string path = viewFilePath(folder, route.name, kCameraPathExtension);
-        if (path.empty() || file.openFile(path.c_str(), true, kCameraPathFileSize) != 0) continue;
-        file.writeAt(0, route.points, kCameraPathFileSize);
-        file.closeFile();
+        if (!path.empty()) writeViewFile(path, route.points, kCameraPathFileSize);
     }
 }
 
@@ -94,15 +92,13 @@ int saveCameraPath(const std::string& path, const ViewSettings& record) {
     CameraPathPoint slots[kCameraPathCapacity];
     std::memcpy(slots, record.cameraPath, sizeof slots);
     if (record.pathPointCount < kCameraPathCapacity) slots[record.pathPointCount].minutes = kCameraPathEndMark;
-    {
-        BufferedFile file;
-        if (file.openFile(path.c_str(), true, kCameraPathFileSize) != 0) return CAMERA_PATH_NOT_CREATED;
-        if (file.writeAt(0, slots, kCameraPathFileSize) != 0 || file.flushWindow() != 0) return CAMERA_PATH_NOT_WRITTEN;
+    // Replaced whole: a full disk or a crash leaves the path as it was.
+    switch (writeViewFile(path, slots, kCameraPathFileSize)) {
+        case platform::WholeFileWrite::Written:
+            return CAMERA_PATH_OK;
+        case platform::WholeFileWrite::CannotCreate:
+            return CAMERA_PATH_NOT_CREATED;
+        default:
+            return CAMERA_PATH_NOT_WRITTEN;
     }
-    BufferedFile check;
-    CameraPathPoint written[kCameraPathCapacity];
-    if (check.openFile(path.c_str(), false, kCameraPathFileSize) != 0 ||
-        check.readAt(0, written, kCameraPathFileSize) != 0 || std::memcmp(written, slots, sizeof slots) != 0)
-        return CAMERA_PATH_NOT_WRITTEN;
-    return CAMERA_PATH_OK;
 }

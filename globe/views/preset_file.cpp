@@ -14,6 +14,9 @@ namespace {
 constexpr std::int32_t kRecordSize = sizeof(ViewSettings);
 // Only the version is read while listing.
 constexpr std::int32_t kListingWindow = 256;
+// A longer file's tail is kept up to this size; beyond it the file is no
+// view file anyone made.
+constexpr std::size_t kMaxKeptViewFile = std::size_t{1} << 24;
 
 ViewSettings firstReleaseLook() {
     ViewSettings s = defaultOutputSettings(OUTPUT_WALLPAPER);
@@ -62,12 +65,18 @@ std::string viewFilePath(const std::string& folder, const std::string& name, con
     return path.size() < static_cast<std::size_t>(kPathCapacity) ? path : std::string();
 }
 
+platform::WholeFileWrite writeViewFile(const std::string& path, const void* record, std::size_t size) {
+    std::vector<std::uint8_t> old;
+    const bool longer = platform::readWholeFile(path.c_str(), kMaxKeptViewFile, &old) && old.size() > size;
+    const platform::FilePiece pieces[] = {{record, size},
+                                          {longer ? old.data() + size : nullptr, longer ? old.size() - size : 0}};
+    return platform::writeWholeFile(path.c_str(), pieces, 2);
+}
+
 void writeBuiltInPresets(const std::string& folder) {
     for (const BuiltInPreset& preset : builtInPresets()) {
-        BufferedFile file;
         const std::string path = viewFilePath(folder, preset.name, kPresetExtension);
-        if (path.empty() || file.openFile(path.c_str(), true, kRecordSize) != 0) continue;
-        file.writeAt(0, &preset.record, kRecordSize);
+        if (!path.empty()) writeViewFile(path, &preset.record, kRecordSize);
     }
 }
 
@@ -97,18 +106,15 @@ int loadPreset(const std::string& folder, const std::string& name, ViewSettings&
 int savePreset(const std::string& path, const ViewSettings& record) {
     ViewSettings saved = record;
     saved.version = kSavedPresetVersion;
-    {
-        BufferedFile file;
-        if (file.openFile(path.c_str(), true, kRecordSize) != 0) return PRESET_NOT_CREATED;
-        if (file.writeAt(0, &saved, kRecordSize) != 0 || file.flushWindow() != 0) return PRESET_NOT_WRITTEN;
+    // Replaced whole: a full disk or a crash leaves the preset as it was.
+    switch (writeViewFile(path, &saved, kRecordSize)) {
+        case platform::WholeFileWrite::Written:
+            return PRESET_OK;
+        case platform::WholeFileWrite::CannotCreate:
+            return PRESET_NOT_CREATED;
+        default:
+            return PRESET_NOT_WRITTEN;
     }
-    // The buffered file does not see a write that fails (a full disk): read it back.
-    BufferedFile check;
-    ViewSettings written;
-    if (check.openFile(path.c_str(), false, kRecordSize) != 0 || check.readAt(0, &written, kRecordSize) != 0 ||
-        std::memcmp(&written, &saved, kRecordSize) != 0)
-        return PRESET_NOT_WRITTEN;
-    return PRESET_OK;
 }
 
 std::vector<std::string> listViewFiles(const std::string& folder, const char* extension) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "globe/engine/view_settings.h"
+#include "platform/file.h"
 
 inline constexpr char kPresetExtension[] = "ocp";
 // What a saved preset carries as its version; the built-in ones carry 2.0.
@@ -54,3 +55,8 @@ std::vector<std::string> listViewFiles(const std::string& folder, const char* ex
 
 // "<folder><name>.<extension>", or "" when it would not fit a 260-character path.
 std::string viewFilePath(const std::string& folder, const std::string& name, const char* extension);
+
+// Replaces the file whole with the record at its start: a full disk or a
+// crash leaves the file as it was. The tail of a longer file is kept, as
+// writing the record over its first bytes always kept it.
+platform::WholeFileWrite writeViewFile(const std::string& path, const void* record, std::size_t size);

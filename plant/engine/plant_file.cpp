@@ -28,17 +28,6 @@ std::uint64_t* allocateZeroed(std::uint64_t bytes) {
     return new (std::nothrow) std::uint64_t[static_cast<std::size_t>(words)]();
 }
 
-bool writeAll(platform::FileHandle file, const void* source, std::uint64_t count) {
-    auto* in = static_cast<const std::uint8_t*>(source);
-    while (count > 0) {
-        std::int32_t piece = static_cast<std::int32_t>(std::min<std::uint64_t>(count, 1u << 30));
-        if (platform::writeFile(file, in, piece) != piece) return false;
-        in += piece;
-        count -= static_cast<std::uint64_t>(piece);
-    }
-    return true;
-}
-
 }  // namespace
 
 bool Plant::adoptHeader(const std::uint8_t* header, std::uint32_t headerSize) {
@@ -221,26 +210,36 @@ int savePlantFile(Plant& plant, const PlantScreenPlacement* placement) {
         h.relRight = static_cast<double>(placement->right) / placement->screenWidth;
         h.relBottom = static_cast<double>(placement->bottom) / placement->screenHeight;
     }
+    // The file is replaced whole: a kill, a full disk or a reader at any
+    // moment leaves the last complete save. A read-only file becomes
+    // writable, as saving has always made it.
     platform::setNormalAttributes(plant.fileName.c_str());
-    platform::File owner(plant.fileName.c_str(), platform::OpenMode::CreateTruncate);
-    if (!owner) return PLANT_SAVE_CANNOT_CREATE;
-    const platform::FileHandle file = owner.get();
-
-    int result = PLANT_SAVE_OK;
-    if (!writeAll(file, plant.bytes(), plant.headerSize())) result = PLANT_SAVE_WRITE_FAILED;
-    std::uint32_t recordSize = h.nodeRecordSize;
-    std::uint64_t nodeBytes = static_cast<std::uint64_t>(h.nodeCount) * recordSize;
-    bool written;
-    if (plant.nodeStride() == recordSize) {
-        written = writeAll(file, &plant.node(0), nodeBytes);
-    } else {
-        std::vector<std::uint8_t> records(static_cast<std::size_t>(nodeBytes));
+    const std::uint32_t recordSize = h.nodeRecordSize;
+    const std::uint64_t nodeBytes = static_cast<std::uint64_t>(h.nodeCount) * recordSize;
+    if (nodeBytes > SIZE_MAX) return PLANT_SAVE_WRITE_FAILED;
+    std::vector<std::uint8_t> packed;
+    const void* records = &plant.node(0);
+    if (plant.nodeStride() != recordSize) {
+        // In memory the records sit nodeStride apart; the file packs them.
+        try {
+            packed.resize(static_cast<std::size_t>(nodeBytes));
+        } catch (const std::bad_alloc&) {
+            return PLANT_SAVE_WRITE_FAILED;
+        }
         for (std::uint32_t i = 0; i < h.nodeCount; ++i)
-            std::memcpy(records.data() + static_cast<std::size_t>(i) * recordSize, &plant.node(i), recordSize);
-        written = writeAll(file, records.data(), nodeBytes);
+            std::memcpy(packed.data() + static_cast<std::size_t>(i) * recordSize, &plant.node(i), recordSize);
+        records = packed.data();
     }
-    if (!written) result = PLANT_SAVE_WRITE_FAILED;
-    return result;
+    const platform::FilePiece pieces[] = {{plant.bytes(), plant.headerSize()},
+                                          {records, static_cast<std::size_t>(nodeBytes)}};
+    switch (platform::writeWholeFile(plant.fileName.c_str(), pieces, 2)) {
+        case platform::WholeFileWrite::Written:
+            return PLANT_SAVE_OK;
+        case platform::WholeFileWrite::WriteFailed:
+            return PLANT_SAVE_WRITE_FAILED;
+        default:
+            return PLANT_SAVE_CANNOT_CREATE;
+    }
 }
 
 std::vector<std::uint8_t> savePlantMemory(const Plant& plant) {

@@ -311,6 +311,9 @@ int loadPlantFile(Plant& plant, const char* path);
 // The same from bytes in memory (no file name, no retries).
 int loadPlantMemory(Plant& plant, const std::uint8_t* data, std::size_t size);
 // placement null keeps the stored relative rectangle (tools without a screen).
+// Replaces the file whole (PLANT_SAVE_CANNOT_CREATE when the file or its
+// temporary could not be made or put in place, PLANT_SAVE_WRITE_FAILED when
+// a write failed); a failed save leaves the last complete save in place.
 int savePlantFile(Plant& plant, const PlantScreenPlacement* placement);
 // The bytes savePlantFile writes with no placement, for tools that write the
 // file themselves.

@@ -10,6 +10,7 @@
 #include "plant/manager/desktop_checks.h"
 #include "plant/manager/manager_state.h"
 #include "plant/manager/plant_servers.h"
+#include "platform/file.h"
 #include "resources/leafkeeper_resource.h"
 
 namespace {
@@ -187,7 +188,7 @@ void addPlantFile(HWND dialog, HWND list) {
         // the old plant over the new one; the new plant is not shown yet.
         closePlants(destination.c_str());
         removeStartPlant(manager.settings.startPlants, fileName);
-        CopyFileA(chosen, destination.c_str(), FALSE);
+        platform::copyFile(chosen, destination.c_str());
     }
     fillPlantList(list);
 }

@@ -14,7 +14,6 @@
 #include "common/registry.h"
 #include "common/stored_handle.h"
 #include "plant/server/plant_dialog_pages.h"
-#include "plant/server/plant_window_icon.h"
 #include "plant/server/server_state.h"
 #include "plant/server/server_window.h"
 #include "resources/lkserver_resource.h"
@@ -36,7 +35,6 @@ constexpr const char* kHelpTopics[PAGE_COUNT] = {"PlantCare", "PlantOptions", "P
 struct DialogResources {
     HWND tooltips = nullptr;
     HIMAGELIST tabImages = nullptr;
-    ScopedIcon smallIcon;
 };
 DialogResources dialogResources;
 
@@ -114,19 +112,16 @@ void initialise(HWND dialog) {
     server.options = readPlantOptions();
     plantDialogSession = PlantDialogSession{};
     WorkingCopies& working = plantDialogSession.working;
-    working = loadWorkingCopies(server.plant.header(), server.view.rect());
+    const PlantWorker::CareState state = server.worker.careState();
+    const PlantSnapshot& plant = state.plant;
     // Values of the last OK the worker has not stored yet are what the user sees.
-    if (std::optional<WorkingCopies> pending = server.worker.pendingCare()) {
-        working = *pending;
-        working.rectAtOpening = server.view.rect();
-        working.changeLevel = 0;
-    }
+    working = state.pending ? loadWorkingCopies(*state.pending, server.view.rect())
+                            : loadWorkingCopies(plant, server.view.rect());
 
     SendMessageA(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(server.plantIcon.get()));
-    dialogResources.smallIcon.reset(createPlantIcon(server.plant, 16));
-    SendMessageA(dialog, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(dialogResources.smallIcon.get()));
+    SendMessageA(dialog, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(server.smallPlantIcon.get()));
     dialogResources.tooltips = createTooltipWindow(dialog);
-    SetWindowTextA(dialog, headerText(server.plant.header().plantName).c_str());
+    SetWindowTextA(dialog, plant.plantName.c_str());
     placeBesidePlant(dialog);
 
     createPages(dialog);
@@ -162,8 +157,8 @@ void closeDialog(HWND dialog, int command) {
         page = nullptr;
     }
     if (ok) {
-        const int changeLevel = careChangeLevel(session.working, server.plant.header());
-        server.worker.storeCare(session.working);
+        const int changeLevel = careChangeLevel(session.working, server.worker.snapshot());
+        server.worker.storeCare(careRequest(session.working));
         if (changeLevel != 0) PostMessageA(server.mainWindow, MSG_PLANT_UPDATE, static_cast<WPARAM>(changeLevel), 0);
     } else {
         // Resizes made meanwhile, and the default size and position, undone.
@@ -173,7 +168,6 @@ void closeDialog(HWND dialog, int command) {
     writeSelectedPage();
     DestroyWindow(dialog);
     dialogResources.tooltips = nullptr;
-    dialogResources.smallIcon.reset();
     if (command == IDC_LEAFKEEPER_BUTTON) startManager();
 }
 
@@ -211,7 +205,7 @@ INT_PTR CALLBACK plantDialogProcedure(HWND dialog, UINT message, WPARAM wParam, 
             return TRUE;
         case MSG_PLANT_UPDATE:
             // The worker's consumption shows, and OK keeps it.
-            synchronise(plantDialogSession.working, server.plant.header());
+            synchronise(plantDialogSession.working, server.worker.snapshot());
             for (int page : {PAGE_CARE, PAGE_INFO})
                 if (plantDialogSession.pages[page])
                     SendMessageA(plantDialogSession.pages[page], MSG_PLANT_UPDATE, 0, 0);
@@ -247,14 +241,14 @@ void openPlantDialog() {
         plantDialogClosed();
         return;
     }
-    server.worker.setDialog(server.plantDialog);
+    server.workerHost.setDialog(server.plantDialog);
     ShowWindow(server.plantDialog, SW_SHOW);
     SetForegroundWindow(server.plantDialog);
 }
 
 void plantDialogClosed() {
     server.plantDialog = nullptr;
-    server.worker.setDialog(nullptr);
+    server.workerHost.setDialog(nullptr);
     if (!server.view.endEdit()) return;
     SharedDrawBlock* block = Scenehook_SharedMem;
     if (!block) return;

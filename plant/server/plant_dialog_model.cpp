@@ -7,11 +7,6 @@
 
 namespace {
 
-// Values from a damaged file are not numbers, or far outside 0 .. 1.
-double unitRange(double value) {
-    return std::isnan(value) ? 0.0 : std::clamp(value, 0.0, 1.0);
-}
-
 bool sameColour(const ColourKey& a, const ColourKey& b) {
     return a.red == b.red && a.green == b.green && a.blue == b.blue;
 }
@@ -30,66 +25,89 @@ const char* plural(std::uint64_t count) {
 
 }  // namespace
 
-WorkingCopies loadWorkingCopies(const PlantHeader& header, const ScreenRect& rectAtOpening) {
+WorkingCopies loadWorkingCopies(const PlantSnapshot& plant, const ScreenRect& rectAtOpening) {
     WorkingCopies working;
-    working.water = working.syncedWater = header.water;
-    working.fertilizer = working.syncedFertilizer = header.fertilizer;
-    working.light = header.light;
-    working.temperature = header.temperature;
-    working.growWhileOff = (header.flags & PF_GROW_WHILE_OFF) != 0;
-    working.automaticCare = (header.flags & PF_ACS) != 0;
-    working.brightnessPercent = brightnessPercent(header.brightness);
-    working.potColour = header.potColour;
-    working.saucerColour = header.saucerColour;
+    working.water = working.syncedWater = plant.water;
+    working.fertilizer = working.syncedFertilizer = plant.fertilizer;
+    working.light = plant.light;
+    working.temperature = plant.temperature;
+    working.growWhileOff = (plant.flags & PF_GROW_WHILE_OFF) != 0;
+    working.automaticCare = (plant.flags & PF_ACS) != 0;
+    working.brightnessPercent = brightnessPercent(plant.brightness);
+    working.potColour = plant.potColour;
+    working.saucerColour = plant.saucerColour;
     working.rectAtOpening = rectAtOpening;
     working.changeLevel = 0;
     return working;
 }
 
-void synchronise(WorkingCopies& working, const PlantHeader& header) {
-    working.water = unitRange(working.water - (working.syncedWater - header.water));
-    working.syncedWater = header.water;
-    working.fertilizer = unitRange(working.fertilizer - (working.syncedFertilizer - header.fertilizer));
-    working.syncedFertilizer = header.fertilizer;
+WorkingCopies loadWorkingCopies(const CareRequest& pending, const ScreenRect& rectAtOpening) {
+    WorkingCopies working;
+    working.water = pending.water;
+    working.fertilizer = pending.fertilizer;
+    working.syncedWater = pending.syncedWater;
+    working.syncedFertilizer = pending.syncedFertilizer;
+    working.light = pending.light;
+    working.temperature = pending.temperature;
+    working.growWhileOff = pending.growWhileOff;
+    working.automaticCare = pending.automaticCare;
+    working.brightnessPercent = brightnessPercent(pending.brightness);
+    working.potColour = pending.potColour;
+    working.saucerColour = pending.saucerColour;
+    working.rectAtOpening = rectAtOpening;
+    working.changeLevel = 0;
+    working.awaitedCareSerial = pending.serial;
+    working.awaitedWaterAdded = pending.water - pending.syncedWater;
+    working.awaitedFertilizerAdded = pending.fertilizer - pending.syncedFertilizer;
+    return working;
+}
+
+void synchronise(WorkingCopies& working, const PlantSnapshot& plant) {
+    if (working.awaitedCareSerial != 0 && plant.appliedCareSerial >= working.awaitedCareSerial) {
+        // The plant's values hold the awaited additions now.
+        working.syncedWater += working.awaitedWaterAdded;
+        working.syncedFertilizer += working.awaitedFertilizerAdded;
+        working.awaitedCareSerial = 0;
+    }
+    working.water = careLevel(working.water - (working.syncedWater - plant.water));
+    working.syncedWater = plant.water;
+    working.fertilizer = careLevel(working.fertilizer - (working.syncedFertilizer - plant.fertilizer));
+    working.syncedFertilizer = plant.fertilizer;
 }
 
 double addCare(double value) {
-    return unitRange(value + kCareStep);
+    return careLevel(value + kCareStep);
 }
 
-void setDefaultColours(WorkingCopies& working, const PlantHeader& header) {
-    if (!sameColour(working.potColour, header.defaultPotColour)) {
-        setColour(working.potColour, header.defaultPotColour);
+void setDefaultColours(WorkingCopies& working, const PlantSnapshot& plant) {
+    if (!sameColour(working.potColour, plant.defaultPotColour)) {
+        setColour(working.potColour, plant.defaultPotColour);
         working.changeLevel = kChangeColours;
     }
-    if (!sameColour(working.saucerColour, header.defaultSaucerColour)) {
-        setColour(working.saucerColour, header.defaultSaucerColour);
+    if (!sameColour(working.saucerColour, plant.defaultSaucerColour)) {
+        setColour(working.saucerColour, plant.defaultSaucerColour);
         working.changeLevel = kChangeColours;
     }
 }
 
-int careChangeLevel(const WorkingCopies& working, const PlantHeader& header) {
-    return working.brightnessPercent * 0.01 - 1.0 != header.brightness ? kChangeBrightness : working.changeLevel;
+int careChangeLevel(const WorkingCopies& working, const PlantSnapshot& plant) {
+    return working.brightnessPercent * 0.01 - 1.0 != plant.brightness ? kChangeBrightness : working.changeLevel;
 }
 
-int storeWorkingCopies(WorkingCopies& working, PlantHeader& header) {
-    working.changeLevel = careChangeLevel(working, header);
-    header.water = working.water;
-    header.fertilizer = working.fertilizer;
-    header.light = working.light;
-    header.temperature = working.temperature;
-    header.flags = (header.flags & ~(PF_GROW_WHILE_OFF | PF_ACS)) | (working.growWhileOff ? PF_GROW_WHILE_OFF : 0) |
-                   (working.automaticCare ? PF_ACS : 0);
-    if (working.automaticCare) {
-        header.water = header.idealWater;
-        header.fertilizer = header.idealFertilizer;
-        header.temperature = header.idealTemperature;
-        header.light = header.idealLight;
-    }
-    header.brightness = working.brightnessPercent * 0.01 - 1.0;
-    header.potColour = working.potColour;
-    header.saucerColour = working.saucerColour;
-    return working.changeLevel;
+CareRequest careRequest(const WorkingCopies& working) {
+    CareRequest care;
+    care.water = working.water;
+    care.fertilizer = working.fertilizer;
+    care.syncedWater = working.syncedWater;
+    care.syncedFertilizer = working.syncedFertilizer;
+    care.light = working.light;
+    care.temperature = working.temperature;
+    care.growWhileOff = working.growWhileOff;
+    care.automaticCare = working.automaticCare;
+    care.brightness = working.brightnessPercent * 0.01 - 1.0;
+    care.potColour = working.potColour;
+    care.saucerColour = working.saucerColour;
+    return care;
 }
 
 int brightnessPercent(double brightness) {
@@ -165,12 +183,12 @@ std::string temperatureText(double celsius, std::uint32_t tempUnit) {
 }
 
 std::uint8_t lightSwatchGrey(double light) {
-    return static_cast<std::uint8_t>(std::trunc(std::sqrt(std::sqrt(unitRange(light))) * 255.0));
+    return static_cast<std::uint8_t>(std::trunc(std::sqrt(std::sqrt(careLevel(light))) * 255.0));
 }
 
 std::int32_t barFillWidth(std::int32_t width, double value) {
     if (width <= 0) return 0;
-    return static_cast<std::int32_t>(std::trunc(width * unitRange(value)));
+    return static_cast<std::int32_t>(std::trunc(width * careLevel(value)));
 }
 
 namespace {

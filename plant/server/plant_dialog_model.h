@@ -1,14 +1,15 @@
 #pragma once
 // What the plant dialog edits and shows, without windows: the working copies
-// of the header's care values, and how they go back into the header on OK;
-// the texts and sizes the pages show. The dialog's pages are thin shells
-// over these.
+// of the plant's care values, loaded from the worker's snapshot and handed
+// back to the worker as a care request on OK; the texts and sizes the pages
+// show. The dialog's pages are thin shells over these.
 
 #include <cstdint>
 #include <string>
 
 #include "plant/engine/plant_file.h"
 #include "plant/engine/raster.h"
+#include "plant/server/plant_care.h"
 
 // MSG_PLANT_UPDATE's wParam to the main window: the plant goes to its
 // default size and position, or is drawn anew with the banner.
@@ -39,13 +40,22 @@ struct WorkingCopies {
     ColourKey saucerColour{};
     ScreenRect rectAtOpening{};
     int changeLevel = 0;
+    // Loaded from an OK the worker had not taken yet: its serial and what it
+    // added, which the plant's values carry once the worker has taken it.
+    std::uint64_t awaitedCareSerial = 0;
+    double awaitedWaterAdded = 0.0;
+    double awaitedFertilizerAdded = 0.0;
 };
 
-WorkingCopies loadWorkingCopies(const PlantHeader& header, const ScreenRect& rectAtOpening);
+WorkingCopies loadWorkingCopies(const PlantSnapshot& plant, const ScreenRect& rectAtOpening);
+// The values of an OK the worker has not taken yet, as the dialog shows them
+// when it opens again.
+WorkingCopies loadWorkingCopies(const CareRequest& pending, const ScreenRect& rectAtOpening);
 
 // The worker's consumption since the last call shows in the working water
-// and fertilizer, so that OK does not undo it.
-void synchronise(WorkingCopies& working, const PlantHeader& header);
+// and fertilizer, so that OK does not undo it; an awaited OK the worker has
+// taken meanwhile is not counted twice.
+void synchronise(WorkingCopies& working, const PlantSnapshot& plant);
 
 // One press of "Water" or "Fertilize": kCareStep more, at most 1.
 double addCare(double value);
@@ -53,13 +63,12 @@ double addCare(double value);
 // "Set Default" for the colours: each colour that differs from its default
 // becomes it (changeLevel kChangeColours). The brightness field's text goes
 // to "100" in the dialog, which stores it when the page closes.
-void setDefaultColours(WorkingCopies& working, const PlantHeader& header);
+void setDefaultColours(WorkingCopies& working, const PlantSnapshot& plant);
 
 // The change level OK brings for the main window: 0 when nothing drawn changed.
-int careChangeLevel(const WorkingCopies& working, const PlantHeader& header);
-// OK: the working values into the header (the Automatic Care System sets the
-// ideal ones). Returns careChangeLevel as it was before the store.
-int storeWorkingCopies(WorkingCopies& working, PlantHeader& header);
+int careChangeLevel(const WorkingCopies& working, const PlantSnapshot& plant);
+// OK: what the worker stores into the plant.
+CareRequest careRequest(const WorkingCopies& working);
 
 // trunc((brightness + 1) x 100), in the range an int holds.
 int brightnessPercent(double brightness);

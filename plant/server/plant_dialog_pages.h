@@ -5,9 +5,7 @@
 
 #include <windows.h>
 
-#include <cstddef>
 #include <cstdint>
-#include <string>
 
 #include "plant/server/plant_dialog_model.h"
 
@@ -29,11 +27,3 @@ INT_PTR CALLBACK infoPageProcedure(HWND page, UINT message, WPARAM wParam, LPARA
 // A level bar, a swatch: the left `fill` pixels in `colour`, the rest in the
 // button face, inside the control's client area.
 void paintLevel(const DRAWITEMSTRUCT& item, std::int32_t fill, COLORREF colour);
-
-// The bounded text of a fixed-size header field.
-template <std::size_t N>
-std::string headerText(const char (&field)[N]) {
-    std::size_t length = 0;
-    while (length < N && field[length] != '\0') ++length;
-    return std::string(field, length);
-}

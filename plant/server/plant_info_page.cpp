@@ -10,9 +10,9 @@
 namespace {
 
 void refresh(HWND page) {
-    const PlantHeader& h = server.plant.header();
-    SetDlgItemTextA(page, IDC_AGE_TEXT, plantAgeText(h.ageSteps, h.stepSeconds).c_str());
-    SetDlgItemTextA(page, IDC_HEALTH_TEXT, healthText(server.worker.health()).c_str());
+    const PlantSnapshot plant = server.worker.snapshot();
+    SetDlgItemTextA(page, IDC_AGE_TEXT, plantAgeText(plant.ageSteps, plant.stepSeconds).c_str());
+    SetDlgItemTextA(page, IDC_HEALTH_TEXT, healthText(plant.health).c_str());
     InvalidateRect(GetDlgItem(page, IDC_HEALTH_BAR), nullptr, FALSE);
 }
 
@@ -40,17 +40,17 @@ void showCareTips(HWND tips, const std::string& text) {
 }
 
 void initialise(HWND page) {
-    const PlantHeader& h = server.plant.header();
+    const PlantSnapshot plant = server.worker.snapshot();
     SendDlgItemMessageA(page, IDC_PLANT_ICON, STM_SETICON, reinterpret_cast<WPARAM>(server.plantIcon.get()), 0);
     SendDlgItemMessageA(page, IDC_PLANT_NAME, WM_SETFONT, reinterpret_cast<WPARAM>(server.boldDialogFont.get()), FALSE);
-    SetDlgItemTextA(page, IDC_PLANT_NAME, headerText(h.plantName).c_str());
-    showCareTips(GetDlgItem(page, IDC_CARE_TIPS), headerText(h.careTips));
+    SetDlgItemTextA(page, IDC_PLANT_NAME, plant.plantName.c_str());
+    showCareTips(GetDlgItem(page, IDC_CARE_TIPS), plant.careTips);
     refresh(page);
 }
 
 void drawHealth(const DRAWITEMSTRUCT& item) {
     if (item.CtlID != IDC_HEALTH_BAR) return;
-    const int percent = healthPercent(server.worker.health());
+    const int percent = healthPercent(server.worker.snapshot().health);
     const Rgb colour = healthBarColour(percent);
     const std::int32_t width = item.rcItem.right - item.rcItem.left;
     paintLevel(item, barFillWidth(width, percent / 100.0), RGB(colour.red, colour.green, colour.blue));

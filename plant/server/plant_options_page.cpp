@@ -31,15 +31,15 @@ void showColourChoice(HWND page, int label, int swatch, const std::string& text)
 
 void initialise(HWND page) {
     const WorkingCopies& working = plantDialogSession.working;
-    const PlantHeader& h = server.plant.header();
+    const PlantSnapshot plant = server.worker.snapshot();
     CheckDlgButton(page, IDC_GROW_WHILE_OFF, working.growWhileOff ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(page, IDC_AUTOMATIC_CARE, working.automaticCare ? BST_CHECKED : BST_UNCHECKED);
     SendDlgItemMessageA(page, IDC_BRIGHTNESS_EDIT, EM_LIMITTEXT, 4, 0);
     SendDlgItemMessageA(page, IDC_BRIGHTNESS_SPIN, UDM_SETRANGE, 0,
                         MAKELPARAM(kMaxBrightnessPercent, kMinBrightnessPercent));
     SetDlgItemInt(page, IDC_BRIGHTNESS_EDIT, static_cast<UINT>(working.brightnessPercent), FALSE);
-    showColourChoice(page, IDC_POT_LABEL, IDC_POT_SWATCH, headerText(h.potColourLabel));
-    showColourChoice(page, IDC_SAUCER_LABEL, IDC_SAUCER_SWATCH, headerText(h.saucerColourLabel));
+    showColourChoice(page, IDC_POT_LABEL, IDC_POT_SWATCH, plant.potColourLabel);
+    showColourChoice(page, IDC_SAUCER_LABEL, IDC_SAUCER_SWATCH, plant.saucerColourLabel);
 }
 
 // Leaving the page for good: what it shows goes into the working copies.
@@ -80,7 +80,7 @@ void onCommand(HWND page, int control, int notification) {
         case IDC_DEFAULT_COLOURS:
             if (notification != BN_CLICKED) break;
             SetDlgItemTextA(page, IDC_BRIGHTNESS_EDIT, "100");
-            setDefaultColours(plantDialogSession.working, server.plant.header());
+            setDefaultColours(plantDialogSession.working, server.worker.snapshot());
             InvalidateRect(GetDlgItem(page, IDC_POT_SWATCH), nullptr, FALSE);
             InvalidateRect(GetDlgItem(page, IDC_SAUCER_SWATCH), nullptr, FALSE);
             break;

@@ -18,20 +18,6 @@
 #include "plant/server/drawing_library/scenehook.h"
 #include "plant/server/server_geometry.h"
 
-// What the worker draws and saves with, taken in one step.
-struct ViewSnapshot {
-    RenderScreen screen;
-    PlantPlacement placement;
-    ScreenRect rect;
-    // The screen the rectangle belongs to: the current one, or the start-up
-    // one while the plant is not drawn in the current mode.
-    std::int32_t rectScreenWidth;
-    std::int32_t rectScreenHeight;
-    // Changes whenever the main thread moves, resizes or rescales the plant;
-    // a drawing made before that is out of date.
-    std::uint64_t serial;
-};
-
 class PlantView {
 public:
     PlantView() = default;

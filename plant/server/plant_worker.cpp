@@ -1,37 +1,22 @@
 #include "plant/server/plant_worker.h"
 
+#include <algorithm>
+
 #include "plant/engine/simulation.h"
 #include "plant/server/plant_clock.h"
-
-namespace {
-
-// Shutdown asks again this often until the worker has ended.
-constexpr DWORD kStopPollMilliseconds = 50;
-
-}  // namespace
+#include "platform/clock.h"
 
 PlantWorker::~PlantWorker() {
     stop();
 }
 
-bool PlantWorker::start(Plant& plant, PlantView& view, const std::string& eventName, bool idlePriority,
-                        std::uint32_t dueSteps) {
+bool PlantWorker::start(Plant& plant, PlantWorkerHost& host, bool idlePriority, std::uint32_t dueSteps) {
     plant_ = &plant;
-    view_ = &view;
+    host_ = &host;
     pendingSteps_.store(dueSteps);
-    SetLastError(ERROR_SUCCESS);
-    event_.reset(CreateEventA(nullptr, TRUE, TRUE, eventName.c_str()));
-    if (!event_ || GetLastError() == ERROR_ALREADY_EXISTS) {
-        event_.reset();
-        return false;
-    }
-    resumeEvent_.reset(CreateEventA(nullptr, TRUE, TRUE, nullptr));
-    if (!resumeEvent_) return false;
-    thread_.reset(CreateThread(nullptr, 0, threadEntry, this, CREATE_SUSPENDED, nullptr));
-    if (!thread_) return false;
-    SetThreadPriority(thread_.get(), idlePriority ? THREAD_PRIORITY_IDLE : THREAD_PRIORITY_NORMAL);
-    ResumeThread(thread_.get());
-    return true;
+    publish();
+    return thread_.start(threadEntry, this,
+                         idlePriority ? platform::ThreadPriority::Idle : platform::ThreadPriority::Normal);
 }
 
 void PlantWorker::wake(std::uint32_t steps, WorkerCommand command) {
@@ -41,74 +26,79 @@ void PlantWorker::wake(std::uint32_t steps, WorkerCommand command) {
     while (current != CMD_QUIT && !command_.compare_exchange_weak(current, command)) {
     }
     renderPending_.store(true);
-    if (event_) SetEvent(event_.get());
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        signalled_ = true;
+    }
+    woken_.notify_all();
 }
 
 void PlantWorker::suspend() {
-    suspended_.store(true);
-    if (resumeEvent_) ResetEvent(resumeEvent_.get());
+    std::lock_guard<std::mutex> hold(lock_);
+    suspended_ = true;
 }
 
 void PlantWorker::resume() {
-    suspended_.store(false);
-    if (resumeEvent_) SetEvent(resumeEvent_.get());
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        suspended_ = false;
+    }
+    woken_.notify_all();
 }
 
-void PlantWorker::storeCare(const WorkingCopies& working) {
+PlantSnapshot PlantWorker::snapshot() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return snapshot_;
+}
+
+void PlantWorker::storeCare(const CareRequest& care) {
     {
-        std::lock_guard<std::mutex> lock(careMutex_);
-        care_ = working;
+        std::lock_guard<std::mutex> hold(lock_);
+        care_ = care;
+        care_->serial = ++careSerial_;
     }
-    // Without a running worker the header is the main thread's.
-    if (!thread_) {
+    // Without a running worker the plant is the caller's.
+    if (!thread_.started()) {
         applyCare();
         return;
     }
     wake(0, CMD_STEP);
 }
 
-std::optional<WorkingCopies> PlantWorker::pendingCare() {
-    std::lock_guard<std::mutex> lock(careMutex_);
+PlantWorker::CareState PlantWorker::careState() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return CareState{snapshot_, care_};
+}
+
+std::optional<CareRequest> PlantWorker::pendingCare() const {
+    std::lock_guard<std::mutex> hold(lock_);
     return care_;
 }
 
-void PlantWorker::applyCare() {
-    std::optional<WorkingCopies> care;
-    {
-        std::lock_guard<std::mutex> lock(careMutex_);
-        care.swap(care_);
-    }
-    if (!care || !plant_) return;
-    synchronise(*care, plant_->header());
-    storeWorkingCopies(*care, plant_->header());
-}
-
 void PlantWorker::stop() {
-    if (thread_) {
-        SetThreadPriority(thread_.get(), THREAD_PRIORITY_NORMAL);
-        for (;;) {
-            resume();
-            command_.store(CMD_QUIT);
-            if (event_) SetEvent(event_.get());
-            DWORD code = 0;
-            // A failed query counts as ended.
-            if (!GetExitCodeThread(thread_.get(), &code) || code != STILL_ACTIVE) break;
-            WaitForSingleObject(thread_.get(), kStopPollMilliseconds);
+    if (thread_.started()) {
+        // The last pass and save run at full speed.
+        thread_.setPriority(platform::ThreadPriority::Normal);
+        command_.store(CMD_QUIT);
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            suspended_ = false;
+            signalled_ = true;
         }
-        thread_.reset();
+        woken_.notify_all();
+        thread_.join();
     }
-    // Values stored after the last pass; the header is the caller's now.
+    if (!plant_) return;
+    // Requests made after the last pass; the plant is the caller's now.
     applyCare();
-    event_.reset();
-    resumeEvent_.reset();
 }
 
-DWORD WINAPI PlantWorker::threadEntry(void* worker) {
-    return static_cast<PlantWorker*>(worker)->loop();
+void PlantWorker::threadEntry(void* worker) {
+    static_cast<PlantWorker*>(worker)->loop();
 }
 
-// The command of this pass; what the main thread asks from now on is the
-// next pass's. An ending worker stays ending.
+// The command of this pass; what is asked from now on is the next pass's.
+// An ending worker stays ending.
 WorkerCommand PlantWorker::takeCommand() {
     int command = command_.load();
     while (command != CMD_QUIT && !command_.compare_exchange_weak(command, CMD_STEP)) {
@@ -116,76 +106,108 @@ WorkerCommand PlantWorker::takeCommand() {
     return static_cast<WorkerCommand>(command);
 }
 
-DWORD PlantWorker::loop() {
-    for (;;) {
-        if (command_.load() == CMD_QUIT) break;
-        waiting_.store(true);
-        const DWORD woken = WaitForSingleObject(event_.get(), INFINITE);
-        waiting_.store(false);
-        // The plant stops living until restarted.
-        if (woken != WAIT_OBJECT_0) return 1;
-        while (suspended_.load() && command_.load() != CMD_QUIT) WaitForSingleObject(resumeEvent_.get(), INFINITE);
-        // Wakes from here on are the next pass's: none is lost between the
-        // check of the command and the reset.
-        ResetEvent(event_.get());
-        if (takeCommand() == CMD_QUIT) break;
+// Waits until woken and not paused, then takes the wake: wakes from here on
+// are the next pass's, so none is lost between the check and the reset.
+bool PlantWorker::waitForWork() {
+    waiting_.store(true);
+    {
+        std::unique_lock<std::mutex> hold(lock_);
+        woken_.wait(hold, [&] { return (signalled_ && !suspended_) || command_.load() == CMD_QUIT; });
+        signalled_ = false;
+    }
+    waiting_.store(false);
+    return takeCommand() != CMD_QUIT;
+}
+
+void PlantWorker::loop() {
+    while (command_.load() != CMD_QUIT && waitForWork()) {
         applyCare();
         simulateDue();
-        health_.store(plantHealth(*plant_));
-        save(view_->snapshot());
-        if (HWND dialog = dialog_.load()) PostMessageA(dialog, MSG_PLANT_UPDATE, 0, 0);
-        if (view_->drawingAllowed()) draw();
+        saveAndPublish();
+        if (host_->drawingAllowed()) draw();
     }
     applyCare();
-    save(view_->snapshot());
-    return 0;
+    saveAndPublish();
+}
+
+// The request goes into the plant and the snapshot in one step, so that a
+// dialog opening meanwhile finds it in one or the other.
+void PlantWorker::applyCare() {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (!care_) return;
+    applyCareRequest(*care_, plant_->header());
+    appliedCareSerial_ = care_->serial;
+    care_.reset();
+    snapshot_ = takePlantSnapshot(plant_->header(), health_, appliedCareSerial_);
 }
 
 void PlantWorker::simulateDue() {
-    const std::uint32_t due = pendingSteps_.load();
-    auto ending = [](void* worker) { return static_cast<PlantWorker*>(worker)->command_.load() == CMD_QUIT; };
-    // Steps added meanwhile stay due.
-    pendingSteps_ -= simulateInPieces(*plant_, due, ending, this);
+    std::uint32_t due = pendingSteps_.load();
+    // No step due still brings the frames up to date.
+    if (due == 0) {
+        simulateInPieces(*plant_, 0, nullptr, nullptr);
+        return;
+    }
+    std::int64_t lastSave = platform::monotonicMilliseconds();
+    std::uint32_t piecesSinceSave = 0;
+    while (due > 0) {
+        const std::uint32_t piece = std::min(due, kStepsPerPiece);
+        simulateInPieces(*plant_, piece, nullptr, nullptr);
+        // Steps added meanwhile stay due.
+        pendingSteps_ -= piece;
+        due -= piece;
+        if (due == 0 || command_.load() == CMD_QUIT) break;
+        const std::int64_t now = platform::monotonicMilliseconds();
+        if (++piecesSinceSave >= kCatchUpSavePieces || now - lastSave >= catchUpSaveMilliseconds_) {
+            saveAndPublish();
+            lastSave = now;
+            piecesSinceSave = 0;
+        }
+    }
 }
 
-// The worker owns the header while it runs; the main thread's moves and
-// resizes reach it through the view.
-void PlantWorker::applyPlacement(const ViewSnapshot& snapshot) {
+void PlantWorker::publish() {
+    std::lock_guard<std::mutex> hold(lock_);
+    snapshot_ = takePlantSnapshot(plant_->header(), health_, appliedCareSerial_);
+}
+
+void PlantWorker::saveAndPublish() {
+    const ViewSnapshot view = host_->viewSnapshot();
     PlantHeader& h = plant_->header();
-    h.plantScale = snapshot.placement.scale;
-    h.anchorX = snapshot.placement.anchorX;
-    h.anchorY = snapshot.placement.anchorY;
-}
-
-void PlantWorker::save(const ViewSnapshot& snapshot) {
-    applyPlacement(snapshot);
-    const PlantScreenPlacement placement{snapshot.rect.left,   snapshot.rect.top,        snapshot.rect.right,
-                                         snapshot.rect.bottom, snapshot.rectScreenWidth, snapshot.rectScreenHeight};
-    // A failed save changes nothing; the next pass saves again.
+    // The main thread's moves and resizes reach the header here.
+    h.plantScale = view.placement.scale;
+    h.anchorX = view.placement.anchorX;
+    h.anchorY = view.placement.anchorY;
+    const PlantScreenPlacement placement{view.rect.left,   view.rect.top,        view.rect.right,
+                                         view.rect.bottom, view.rectScreenWidth, view.rectScreenHeight};
+    // A failed save changes nothing on disk: the last complete save stays,
+    // and the next pass saves again.
     savePlantFile(*plant_, &placement);
+    health_ = plantHealth(*plant_);
+    publish();
+    host_->plantSaved();
 }
 
 void PlantWorker::draw() {
-    const ViewSnapshot snapshot = view_->snapshot();
-    applyPlacement(snapshot);
+    const ViewSnapshot view = host_->viewSnapshot();
+    PlantHeader& h = plant_->header();
+    h.plantScale = view.placement.scale;
+    h.anchorX = view.placement.anchorX;
+    h.anchorY = view.placement.anchorY;
     PlantPictures drawing;
     // A newer request (a redraw, the end) makes this drawing useless.
     auto newer = [](void* worker) { return static_cast<PlantWorker*>(worker)->command_.load() != CMD_STEP; };
-    const int result = renderPlant(*plant_, snapshot.screen, drawing, newer, this);
+    const int result = renderPlant(*plant_, view.screen, drawing, newer, this);
     if (result == RENDER_NOTHING_TO_DRAW) {
         // Nothing of the plant is left to see: an empty picture replaces the
         // banner, and the rectangle stays where the plant was.
-        drawing.rect = snapshot.rect;
-        if (!drawing.picture.create(snapshot.rect.width(), snapshot.rect.height()) ||
-            !drawing.mask.create(snapshot.rect.width(), snapshot.rect.height()))
+        drawing.rect = view.rect;
+        if (!drawing.picture.create(view.rect.width(), view.rect.height()) ||
+            !drawing.mask.create(view.rect.width(), view.rect.height()))
             return;
     } else if (result != RENDER_DONE) {
         return;
     }
-    ScreenRect repaint{};
-    if (!view_->showDrawing(drawing, plant_->header().plantScale, snapshot.serial, &repaint)) return;
-    renderPending_.store(false);
-    const RECT area = toRECT(repaint);
-    Scenehook_Update(&area);
+    if (host_->showDrawing(drawing, h.plantScale, view.serial)) renderPending_.store(false);
     // drawing now holds the old pictures; they go here, outside the view's lock.
 }

@@ -49,7 +49,11 @@ ScreenRect defaultPlacementRect(const ScreenRect& rect, double scale, std::int32
     return ScreenRect{(width - w) / 2, (height - h) / 2, (w + width) / 2, (h + height) / 2};
 }
 
-std::int32_t sizeLimit(const PlantHeader& h, std::int64_t which, std::int32_t width, std::int32_t height) {
+PlantSizeLimits sizeLimitsOf(const PlantHeader& header) {
+    return PlantSizeLimits{header.minWidth, header.maxWidth, header.minHeight, header.maxHeight};
+}
+
+std::int32_t sizeLimit(const PlantSizeLimits& h, std::int64_t which, std::int32_t width, std::int32_t height) {
     switch (which) {
         case 1:
             return truncateSaturated(width * h.minWidth);

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "plant/engine/plant_file.h"
+#include "plant/engine/plant_render.h"
 #include "plant/engine/raster.h"
 
 struct DisplayMode {
@@ -47,9 +48,19 @@ PlantPlacement placementAfterRectChange(const PlantPlacement& placement, const S
 // middle of the screen.
 ScreenRect defaultPlacementRect(const ScreenRect& rect, double scale, std::int32_t width, std::int32_t height);
 
+// The smallest and largest drawing as fractions of the screen, as the
+// header keeps them.
+struct PlantSizeLimits {
+    double minWidth = 0.0;
+    double maxWidth = 0.0;
+    double minHeight = 0.0;
+    double maxHeight = 0.0;
+};
+PlantSizeLimits sizeLimitsOf(const PlantHeader& header);
+
 // SH_SIZE_LIMIT's answers in pixels: 1 smallest width, 2 largest width,
 // 3 smallest height, 4 largest height; 0 for any other question.
-std::int32_t sizeLimit(const PlantHeader& header, std::int64_t which, std::int32_t width, std::int32_t height);
+std::int32_t sizeLimit(const PlantSizeLimits& limits, std::int64_t which, std::int32_t width, std::int32_t height);
 
 // Screen coordinates beyond this are no screen's.
 inline constexpr std::int32_t kMaxScreenCoordinate = 1 << 20;
@@ -60,3 +71,18 @@ bool usableEditRect(const ScreenRect& rect);
 
 // The edit aspect, height / width; 1 for a rectangle without width.
 double editAspect(const ScreenRect& rect);
+
+// What the worker draws and saves with, taken from the main thread's view of
+// the plant in one step.
+struct ViewSnapshot {
+    RenderScreen screen;
+    PlantPlacement placement;
+    ScreenRect rect;
+    // The screen the rectangle belongs to: the current one, or the start-up
+    // one while the plant is not drawn in the current mode.
+    std::int32_t rectScreenWidth;
+    std::int32_t rectScreenHeight;
+    // Changes whenever the main thread moves, resizes or rescales the plant;
+    // a drawing made before that is out of date.
+    std::uint64_t serial;
+};

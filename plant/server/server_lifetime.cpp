@@ -100,6 +100,7 @@ void leaveLibrary() {
 void finish() {
     leaveLibrary();
     server.worker.stop();
+    server.plantEvent.reset();
     server.view.release();
     if (server.mainWindow) DestroyWindow(server.mainWindow);
     server.mainWindow = nullptr;
@@ -107,6 +108,7 @@ void finish() {
     programSupport.boldDialogFont = nullptr;
     server.boldDialogFont.reset();
     server.plantIcon.reset();
+    server.smallPlantIcon.reset();
 }
 
 void waitForDialogToClose() {
@@ -182,6 +184,7 @@ int runServer(HINSTANCE instance, const char* commandLine) {
         return 1;
     }
     server.plantIcon.reset(createPlantIcon(server.plant, GetSystemMetrics(SM_CXICON)));
+    server.smallPlantIcon.reset(createPlantIcon(server.plant, 16));
 
     if (!registerMainWindowClass()) {
         finish();
@@ -225,8 +228,13 @@ int runServer(HINSTANCE instance, const char* commandLine) {
     server.view.configure(server.startMode, server.options.followScreen != 0, server.options.compatibilityMode != 0,
                           h.unitHeight, Scenehook_SharedMem, server.mainWindow);
     server.view.setPlacement(placement);
-    if (!server.view.showStartPictures(rect, server.plant) ||
-        !server.worker.start(server.plant, server.view, eventName(), server.options.processorTime != 0, due)) {
+    server.stepSeconds = h.stepSeconds;
+    // One server per plant: a second one for the same file ends here.
+    SetLastError(ERROR_SUCCESS);
+    server.plantEvent.reset(CreateEventA(nullptr, TRUE, TRUE, eventName().c_str()));
+    if (!server.plantEvent || GetLastError() == ERROR_ALREADY_EXISTS ||
+        !server.view.showStartPictures(rect, server.plant) ||
+        !server.worker.start(server.plant, server.workerHost, server.options.processorTime != 0, due)) {
         finish();
         return 1;
     }

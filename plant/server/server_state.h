@@ -1,7 +1,7 @@
 #pragma once
 // The plant server's process-wide state. The main thread owns it; the worker
-// shares only the plant (whose header and nodes it owns while it runs), the
-// view and its own words (plant_worker.h).
+// owns the plant while it runs (the windows read its snapshot and hand it
+// care requests, plant_worker.h) and shares the view.
 
 #include <windows.h>
 
@@ -14,6 +14,7 @@
 #include "plant/server/plant_worker.h"
 #include "plant/server/server_geometry.h"
 #include "plant/server/server_settings.h"
+#include "plant/server/worker_host.h"
 
 inline constexpr char kServerWindowClass[] = "LeafkeeperMainWnd";
 inline constexpr char kServerWindowTitle[] = "Leafkeeper";
@@ -28,7 +29,12 @@ struct ServerState {
     DisplayMode startMode;
     Plant plant;
     PlantView view;
+    WorkerWindowHost workerHost{view};
     PlantWorker worker;
+    // Named after the plant file: while it exists, a server keeps the plant.
+    ScopedHandle plantEvent;
+    // Fixed while the server runs; taken before the worker owns the plant.
+    std::uint32_t stepSeconds = 1;
     HWND mainWindow = nullptr;
     // The plant dialog while it exists; it takes the accelerators.
     HWND plantDialog = nullptr;
@@ -36,6 +42,7 @@ struct ServerState {
     HWND welcomeDialog = nullptr;
     HACCEL accelerators = nullptr;
     ScopedIcon plantIcon;
+    ScopedIcon smallPlantIcon;  // 16 x 16, for the plant dialog
     ScopedGdiObject<HFONT> boldDialogFont;
     UINT libraryMessage = 0;
     // Timer ticks, and the tick of the last step the timer asked for.

@@ -93,7 +93,8 @@ LRESULT onLibraryMessage(WPARAM subCommand, LPARAM lParam) {
             return 0;
         case SH_SIZE_LIMIT: {
             const DisplayMode mode = server.view.mode();
-            return sizeLimit(server.plant.header(), static_cast<std::int64_t>(lParam), mode.width, mode.height);
+            return sizeLimit(server.worker.snapshot().sizeLimits, static_cast<std::int64_t>(lParam), mode.width,
+                             mode.height);
         }
         case SH_SUSPEND:
             server.worker.suspend();
@@ -142,7 +143,7 @@ void onTimer() {
         }
     }
     ++server.ticks;
-    if (server.ticks - server.lastStepTick >= server.plant.header().stepSeconds) {
+    if (server.ticks - server.lastStepTick >= server.stepSeconds) {
         server.lastStepTick = server.ticks;
         server.worker.wake(1, CMD_STEP);
     }

@@ -17,7 +17,7 @@ INT_PTR CALLBACK welcomeProcedure(HWND dialog, UINT message, WPARAM wParam, LPAR
             // The font stays the server's.
             SendDlgItemMessageA(dialog, IDC_WELCOME_NAME, WM_SETFONT,
                                 reinterpret_cast<WPARAM>(server.boldDialogFont.get()), FALSE);
-            SetDlgItemTextA(dialog, IDC_WELCOME_NAME, headerText(server.plant.header().plantName).c_str());
+            SetDlgItemTextA(dialog, IDC_WELCOME_NAME, server.worker.snapshot().plantName.c_str());
             return TRUE;
         case WM_COMMAND:
             if (LOWORD(wParam) != IDOK && LOWORD(wParam) != IDCANCEL) return FALSE;

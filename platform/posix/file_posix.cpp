@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/clock.h"
 #include "platform/path_pattern.h"
 
 namespace platform {
@@ -16,6 +18,9 @@ namespace platform {
 namespace {
 // 1970-01-01 as a Windows file time.
 constexpr std::int64_t kUnixEpochAsFileTime = 116444736000000000LL;
+// A second writer of the same file is waited for this long.
+constexpr int kReplaceAttempts = 40;
+constexpr std::int32_t kReplaceRetryMilliseconds = 50;
 }  // namespace
 
 FileHandle openFile(const char* path, OpenMode mode) {
@@ -109,36 +114,72 @@ bool deleteFile(const char* path) {
     return ::unlink(path) == 0;
 }
 
-bool copyFile(const char* source, const char* destination) {
-    int in = ::open(source, O_RDONLY | O_CLOEXEC);
-    if (in < 0) return false;
-    // Write beside the destination and rename, so that a reader never sees
-    // half a file and a failed copy leaves the old destination intact.
-    std::string temporary = std::string(destination) + ".copy-tmp";
-    int out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (out < 0) {
-        ::close(in);
-        return false;
-    }
-    char buffer[65536];
-    bool ok = true;
-    for (;;) {
-        ssize_t got = ::read(in, buffer, sizeof buffer);
-        if (got == 0) break;
-        if (got < 0 || writeFile(out, buffer, static_cast<std::int32_t>(got)) != got) {
-            ok = false;
-            break;
+FileHandle createReplacement(const char* path) {
+    const std::string temporary = replacementPath(path);
+    struct stat existing;
+    const mode_t mode = ::stat(path, &existing) == 0 ? (existing.st_mode & 0777) : 0644;
+    for (int attempt = 0; attempt < kReplaceAttempts; ++attempt) {
+        // Not truncated on opening: another writer may still be filling it.
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, mode);
+        if (fd < 0) return kInvalidFile;
+        struct stat held, named;
+        // Locked, and still the file of that name: a writer that was before
+        // us may have renamed it into place meanwhile.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && ::stat(temporary.c_str(), &named) == 0 &&
+            held.st_ino == named.st_ino && held.st_dev == named.st_dev && S_ISREG(held.st_mode)) {
+            if (::ftruncate(fd, 0) == 0 && ::fchmod(fd, mode) == 0) return fd;
+            ::close(fd);
+            return kInvalidFile;
         }
+        ::close(fd);
+        sleepMilliseconds(kReplaceRetryMilliseconds);
     }
-    ::close(in);
-    if (::close(out) != 0) ok = false;
-    if (ok) ok = ::rename(temporary.c_str(), destination) == 0;
-    if (!ok) ::unlink(temporary.c_str());
-    return ok;
+    return kInvalidFile;
+}
+
+bool flushFile(FileHandle file) {
+    return ::fsync(static_cast<int>(file)) == 0;
+}
+
+namespace {
+
+bool renameAndSync(const char* source, const char* destination) {
+    if (::rename(source, destination) != 0) return false;
+    // The new name reaches the disk too, so that a power cut cannot undo it.
+    std::string folder(destination);
+    const std::size_t slash = folder.find_last_of('/');
+    folder = slash == std::string::npos ? "." : folder.substr(0, slash + 1);
+    const int directory = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directory >= 0) {
+        ::fsync(directory);
+        ::close(directory);
+    }
+    return true;
+}
+
+}  // namespace
+
+// The lock stays on the file until the caller closes it, after the rename:
+// a second writer that opened the name before finds another file under it
+// by then, and starts afresh.
+bool commitReplacement(FileHandle, const char* path) {
+    return renameAndSync(replacementPath(path).c_str(), path);
+}
+
+void discardReplacement(FileHandle, const char* path) {
+    ::unlink(replacementPath(path).c_str());
 }
 
 bool replaceFile(const char* source, const char* destination) {
-    return ::rename(source, destination) == 0;
+    {
+        const int fd = ::open(source, O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        struct stat info;
+        const bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::fsync(fd) == 0;
+        ::close(fd);
+        if (!ok) return false;
+    }
+    return renameAndSync(source, destination);
 }
 
 std::int64_t lastWriteTime(const char* path) {

@@ -50,6 +50,15 @@ bool Thread::start(ThreadEntry entry, void* argument, ThreadPriority priority) {
     return true;
 }
 
+void Thread::setPriority(ThreadPriority priority) {
+    if (!native_) return;
+    sched_param param{};
+    // Leaving the idle class may be refused without the rights to; the thread
+    // then ends at the speed it had.
+    pthread_setschedparam(static_cast<pthread_t>(native_), priority == ThreadPriority::Idle ? SCHED_IDLE : SCHED_OTHER,
+                          &param);
+}
+
 void Thread::join() {
     if (!native_) return;
     pthread_join(static_cast<pthread_t>(native_), nullptr);

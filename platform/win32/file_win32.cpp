@@ -13,6 +13,9 @@ HANDLE toHandle(FileHandle file) {
 
 // 100-ns intervals between 1601-01-01 and 1970-01-01.
 constexpr std::int64_t kUnixEpochAsFileTime = 116444736000000000LL;
+// A reader holding a file, or a second writer of it, is waited for this long.
+constexpr int kReplaceAttempts = 40;
+constexpr DWORD kReplaceRetryMilliseconds = 50;
 }  // namespace
 
 FileHandle openFile(const char* path, OpenMode mode) {
@@ -88,12 +91,66 @@ bool deleteFile(const char* path) {
     return DeleteFileA(path) != 0;
 }
 
-bool copyFile(const char* source, const char* destination) {
-    return CopyFileA(source, destination, FALSE) != 0;
+FileHandle createReplacement(const char* path) {
+    const std::string temporary = replacementPath(path);
+    for (int attempt = 0; attempt < kReplaceAttempts; ++attempt) {
+        // Shared only for the rename and the removal this writer does while
+        // it holds the file: a second writer of the same file waits here.
+        HANDLE handle = CreateFileA(temporary.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
+                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle != INVALID_HANDLE_VALUE) return reinterpret_cast<FileHandle>(handle);
+        if (GetLastError() != ERROR_SHARING_VIOLATION) return kInvalidFile;
+        Sleep(kReplaceRetryMilliseconds);
+    }
+    return kInvalidFile;
+}
+
+bool flushFile(FileHandle file) {
+    return FlushFileBuffers(toHandle(file)) != 0;
+}
+
+namespace {
+
+bool moveIntoPlace(const char* source, const char* destination) {
+    for (int attempt = 0;; ++attempt) {
+        if (MoveFileExA(source, destination, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+        const DWORD error = GetLastError();
+        // A reader that holds the file (the plant manager reading a plant's
+        // name) or a render that maps it is done within moments; a folder or
+        // a read-only file in the way stays.
+        const DWORD attributes = GetFileAttributesA(destination);
+        const bool lasting = attributes != INVALID_FILE_ATTRIBUTES &&
+                             (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0;
+        if ((error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED && error != ERROR_LOCK_VIOLATION &&
+             error != ERROR_USER_MAPPED_FILE) ||
+            lasting || attempt + 1 >= kReplaceAttempts)
+            return false;
+        Sleep(kReplaceRetryMilliseconds);
+    }
+}
+
+}  // namespace
+
+bool commitReplacement(FileHandle, const char* path) {
+    return moveIntoPlace(replacementPath(path).c_str(), path);
+}
+
+// Marked for deletion while still held, so that no second writer can have
+// opened it meanwhile; it goes when the caller closes it.
+void discardReplacement(FileHandle, const char* path) {
+    DeleteFileA(replacementPath(path).c_str());
 }
 
 bool replaceFile(const char* source, const char* destination) {
-    return MoveFileExA(source, destination, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    {
+        HANDLE written = CreateFileA(source, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (written == INVALID_HANDLE_VALUE) return false;
+        const bool flushed = FlushFileBuffers(written) != 0;
+        CloseHandle(written);
+        if (!flushed) return false;
+    }
+    return moveIntoPlace(source, destination);
 }
 
 std::int64_t lastWriteTime(const char* path) {

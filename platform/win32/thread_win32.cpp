@@ -46,6 +46,12 @@ bool Thread::start(ThreadEntry entry, void* argument, ThreadPriority priority) {
     return true;
 }
 
+void Thread::setPriority(ThreadPriority priority) {
+    if (native_)
+        SetThreadPriority(reinterpret_cast<HANDLE>(native_),
+                          priority == ThreadPriority::Idle ? THREAD_PRIORITY_IDLE : THREAD_PRIORITY_NORMAL);
+}
+
 void Thread::join() {
     if (!native_) return;
     WaitForSingleObject(reinterpret_cast<HANDLE>(native_), INFINITE);

@@ -15,6 +15,7 @@
 
 #include "plant/engine/plant_file.h"
 #include "plant/engine/tests/test_species.h"
+#include "testing/full_disk.h"
 #include "testing/temp_folder.h"
 
 namespace {
@@ -190,6 +191,40 @@ TEST(PlantFileTest, SaveIntoAMissingFolderReportsCannotCreate) {
     ASSERT_EQ(loadPlantFile(plant, folder.file("A.PLT").c_str()), PLANT_OK);
     plant.fileName = folder.file("missing") + platform::kPathSeparator + "A.PLT";
     EXPECT_EQ(savePlantFile(plant, nullptr), PLANT_SAVE_CANNOT_CREATE);
+}
+
+// A full disk in the middle of a save: the plant grown so far stays on disk
+// as it was last saved, the save reports a failed write, and no temporary
+// file is left behind.
+TEST(PlantFileTest, AFullDiskKeepsTheLastSavedPlant) {
+    constexpr std::uint64_t kLimit = 64 * 1024;
+    if (!testing_support::canRunUnderFileSizeLimit(kLimit))
+        GTEST_SKIP() << "runs in its own entry, plant_engine_full_disk_tests, under a file size limit";
+    testing_support::TempFolder folder;
+    plant_test::TestSpecies species;
+    Plant plant;
+    ASSERT_TRUE(
+        plant_test::adopt(plant, species, {plant_test::rootNode(), plant_test::childNode(0, species.stemType)}));
+    plant.fileName = folder.file("GROWN.PLT");
+    plant.header().ageSteps = 8000;
+    ASSERT_EQ(savePlantFile(plant, nullptr), PLANT_SAVE_OK);
+    const std::string saved = folder.read("GROWN.PLT");
+
+    // Months later the plant has grown past what the disk has room for.
+    std::vector<PlantNode> nodes = {plant_test::rootNode()};
+    for (int i = 0; i < 300; ++i) nodes.push_back(plant_test::childNode(0, species.leafType));
+    Plant grown;
+    ASSERT_TRUE(plant_test::adopt(grown, species, nodes));
+    grown.fileName = plant.fileName;
+    grown.header().ageSteps = 8001;
+    ASSERT_GT(savePlantMemory(grown).size(), kLimit);
+    EXPECT_EQ(testing_support::underFileSizeLimit(kLimit, [&] { return savePlantFile(grown, nullptr); }),
+              PLANT_SAVE_WRITE_FAILED);
+    EXPECT_EQ(folder.read("GROWN.PLT"), saved);
+    Plant loaded;
+    ASSERT_EQ(loadPlantFile(loaded, plant.fileName.c_str()), PLANT_OK);
+    EXPECT_EQ(loaded.header().ageSteps, 8000u);
+    EXPECT_FALSE(platform::fileExists(platform::replacementPath(plant.fileName.c_str()).c_str()));
 }
 
 TEST(PlantFileTest, MissingFileIsCodeOne) {

@@ -26,6 +26,19 @@ std::unique_ptr<PlantHeader> header() {
     return h;
 }
 
+// What the dialog sees of the plant: the worker's snapshot of it.
+PlantSnapshot shown(const PlantHeader& h) {
+    return takePlantSnapshot(h, -1.0);
+}
+
+// OK as it reaches the plant: the change level the dialog posts, and the
+// request the worker stores.
+int store(const WorkingCopies& working, PlantHeader& h) {
+    const int level = careChangeLevel(working, shown(h));
+    applyCareRequest(careRequest(working), h);
+    return level;
+}
+
 TEST(PlantAgeText, ShowsTheTwoLargestUnitsWithTheirPlurals) {
     constexpr std::uint32_t hour = 3600, day = 24 * hour;
     const struct {
@@ -98,10 +111,10 @@ TEST(BrightnessPercent, TypedTextIsReadFromItsFirstFourCharactersAndKeptIn80To12
 TEST(BrightnessPercent, EveryPercentComesBackAsStored) {
     auto h = header();
     for (int percent = kMinBrightnessPercent; percent <= kMaxBrightnessPercent; ++percent) {
-        WorkingCopies working = loadWorkingCopies(*h, ScreenRect{});
+        WorkingCopies working = loadWorkingCopies(shown(*h), ScreenRect{});
         working.brightnessPercent = percent;
-        storeWorkingCopies(working, *h);
-        EXPECT_EQ(loadWorkingCopies(*h, ScreenRect{}).brightnessPercent, percent);
+        store(working, *h);
+        EXPECT_EQ(loadWorkingCopies(shown(*h), ScreenRect{}).brightnessPercent, percent);
     }
 }
 
@@ -113,67 +126,116 @@ TEST(WorkingCopies, HeldButtonsStopAtOneAndConsumptionIsNotUndone) {
     EXPECT_EQ(water, 1.0);
 
     auto h = header();
-    WorkingCopies working = loadWorkingCopies(*h, ScreenRect{});
+    WorkingCopies working = loadWorkingCopies(shown(*h), ScreenRect{});
     working.water = 0.8;  // the user watered
     h->water = 0.45;      // and the worker consumed 0.05 meanwhile
     h->fertilizer = 0.3;
-    synchronise(working, *h);
+    synchronise(working, shown(*h));
     EXPECT_NEAR(working.water, 0.75, 1e-12);
     EXPECT_NEAR(working.fertilizer, 0.3, 1e-12);
-    synchronise(working, *h);
+    synchronise(working, shown(*h));
     EXPECT_NEAR(working.water, 0.75, 1e-12) << "what was taken off once is not taken again";
 
-    storeWorkingCopies(working, *h);
+    store(working, *h);
     EXPECT_NEAR(h->water, 0.75, 1e-12);
     EXPECT_NEAR(h->fertilizer, 0.3, 1e-12);
+
+    // The worker takes the request a pass later: what that pass consumed
+    // comes off too, and the levels stay within 0 .. 1.
+    working = loadWorkingCopies(shown(*h), ScreenRect{});
+    working.water = 0.95;
+    working.fertilizer = 0.02;
+    const CareRequest care = careRequest(working);
+    h->water = 0.70;
+    h->fertilizer = 0.25;
+    applyCareRequest(care, *h);
+    EXPECT_NEAR(h->water, 0.90, 1e-12);
+    EXPECT_EQ(h->fertilizer, 0.0);
+}
+
+// The user presses OK, and opens the dialog again before the worker has
+// taken the values: they show as left, and the water added is counted once,
+// whether the worker takes them before the next refresh or after it.
+TEST(WorkingCopies, AnOkTheWorkerTakesLaterIsCountedOnce) {
+    for (bool takenAtOnce : {true, false}) {
+        SCOPED_TRACE(takenAtOnce);
+        auto h = header();  // water 0.5
+        WorkingCopies first = loadWorkingCopies(shown(*h), ScreenRect{});
+        first.water = 0.7;
+        CareRequest care = careRequest(first);
+        care.serial = 1;
+        WorkingCopies reopened = loadWorkingCopies(care, ScreenRect{1, 2, 3, 4});
+        EXPECT_EQ(reopened.water, 0.7);
+        EXPECT_EQ(reopened.rectAtOpening.right, 3);
+        if (!takenAtOnce) {
+            h->water = 0.45;  // a pass consumed 0.05 before taking the OK
+            synchronise(reopened, shown(*h));
+            EXPECT_NEAR(reopened.water, 0.65, 1e-12);
+        }
+        // The worker takes the OK: what it consumed since the first dialog
+        // looked comes off; the snapshot says the OK is in.
+        applyCareRequest(care, *h);
+        PlantSnapshot plant = shown(*h);
+        plant.appliedCareSerial = 1;
+        synchronise(reopened, plant);
+        EXPECT_NEAR(reopened.water, h->water, 1e-12) << "the addition is not counted twice";
+        h->water -= 0.1;  // and later consumption shows as before
+        plant = shown(*h);
+        plant.appliedCareSerial = 1;
+        synchronise(reopened, plant);
+        EXPECT_NEAR(reopened.water, h->water, 1e-12);
+        // OK again: nothing more is added.
+        applyCareRequest(careRequest(reopened), *h);
+        EXPECT_NEAR(h->water, takenAtOnce ? 0.6 : 0.55, 1e-12);
+    }
 }
 
 TEST(WorkingCopies, OkStoresTheValuesAndSaysWhetherTheDrawingChanged) {
     auto h = header();
-    WorkingCopies working = loadWorkingCopies(*h, ScreenRect{});
+    WorkingCopies working = loadWorkingCopies(shown(*h), ScreenRect{});
     working.water = 0.9;
     working.temperature = 30.0;
     working.growWhileOff = true;
-    EXPECT_EQ(storeWorkingCopies(working, *h), 0) << "care values alone need no new drawing";
+    EXPECT_EQ(store(working, *h), 0) << "care values alone need no new drawing";
     EXPECT_EQ(h->water, 0.9);
     EXPECT_EQ(h->temperature, 30.0);
     EXPECT_EQ(h->flags, PF_HAS_IMAGE | PF_WELCOMED | PF_GROW_WHILE_OFF) << "other flags unchanged";
 
-    working = loadWorkingCopies(*h, ScreenRect{});
+    working = loadWorkingCopies(shown(*h), ScreenRect{});
     working.brightnessPercent = 110;
-    EXPECT_EQ(storeWorkingCopies(working, *h), kChangeBrightness);
+    EXPECT_EQ(store(working, *h), kChangeBrightness);
     EXPECT_NEAR(h->brightness, 0.1, 1e-12);
 
-    working = loadWorkingCopies(*h, ScreenRect{});
-    setDefaultColours(working, *h);
+    working = loadWorkingCopies(shown(*h), ScreenRect{});
+    setDefaultColours(working, shown(*h));
     EXPECT_EQ(working.changeLevel, kChangeColours);
-    EXPECT_EQ(storeWorkingCopies(working, *h), kChangeColours);
+    EXPECT_EQ(store(working, *h), kChangeColours);
     EXPECT_EQ(h->saucerColour.red, 90);
     EXPECT_EQ(h->saucerColour.blue, 70);
     EXPECT_EQ(h->saucerColour.weight, 8) << "the weight stays the species'";
     EXPECT_EQ(h->potColour.weight, 9);
 
-    working = loadWorkingCopies(*h, ScreenRect{});
-    setDefaultColours(working, *h);
+    working = loadWorkingCopies(shown(*h), ScreenRect{});
+    setDefaultColours(working, shown(*h));
     EXPECT_EQ(working.changeLevel, 0) << "colours already at their defaults";
 }
 
 TEST(WorkingCopies, TheAutomaticCareSystemSetsTheIdealValues) {
     auto h = header();
-    WorkingCopies working = loadWorkingCopies(*h, ScreenRect{});
+    WorkingCopies working = loadWorkingCopies(shown(*h), ScreenRect{});
     working.automaticCare = true;
     working.water = 0.1;
-    EXPECT_EQ(storeWorkingCopies(working, *h), 0);
+    EXPECT_EQ(store(working, *h), 0);
     EXPECT_EQ(h->water, 0.6);
     EXPECT_EQ(h->fertilizer, 0.7);
     EXPECT_EQ(h->light, 0.8);
     EXPECT_EQ(h->temperature, 19.0);
     EXPECT_TRUE(h->flags & PF_ACS);
 
-    working = loadWorkingCopies(*h, ScreenRect{});
+    working = loadWorkingCopies(shown(*h), ScreenRect{});
     EXPECT_TRUE(working.automaticCare);
     working.automaticCare = false;
-    storeWorkingCopies(working, *h);
+    store(working, *h);
     EXPECT_FALSE(h->flags & PF_ACS);
     EXPECT_TRUE(h->flags & PF_WELCOMED);
 }

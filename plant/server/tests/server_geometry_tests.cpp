@@ -150,7 +150,7 @@ TEST(ServerGeometry, SizeLimitsAreFractionsOfTheScreenInPixels) {
         std::int64_t which;
         std::int32_t pixels;
     } cases[] = {{1, 64}, {2, 640}, {3, 81}, {4, 614}, {0, 0}, {5, 0}, {-1, 0}, {0x100000001LL, 0}};
-    for (const Case& c : cases) EXPECT_EQ(sizeLimit(*h, c.which, 1280, 1024), c.pixels) << c.which;
+    for (const Case& c : cases) EXPECT_EQ(sizeLimit(sizeLimitsOf(*h), c.which, 1280, 1024), c.pixels) << c.which;
 }
 
 TEST(ServerGeometry, OnlyARectangleAScreenCanHoldIsAdopted) {
