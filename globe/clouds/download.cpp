@@ -65,10 +65,7 @@ void storeValidators(const std::string& path, const Validators& v) {
         platform::deleteFile(path.c_str());
         return;
     }
-    const std::string temporary = path + ".tmp";
-    if (platform::writeWholeFile(temporary.c_str(), text.data(), text.size()) != platform::WholeFileWrite::Written ||
-        !platform::replaceFile(temporary.c_str(), path.c_str()))
-        platform::deleteFile(temporary.c_str());
+    platform::writeWholeFile(path.c_str(), text.data(), text.size());
 }
 
 int resultOfTransfer(int web) {
@@ -101,7 +98,8 @@ int resultOfTransfer(int web) {
 }
 
 // The body's file beside the target: it takes the target's place only when
-// the whole body is there and accepted, and is removed on every other way out.
+// the whole body is there, on the disk and accepted as a picture (which is
+// read back from it by name), and is removed on every other way out.
 class TemporaryFile {
 public:
     explicit TemporaryFile(const std::string& targetPath) : target_(targetPath), path_(target_ + ".tmp") {}
@@ -120,7 +118,12 @@ public:
                static_cast<std::int32_t>(count);
     }
     const std::string& path() const { return path_; }
-    void close() { file_.close(); }
+    // Closed with its bytes on the disk, for the check and the replacement.
+    bool close() {
+        const bool flushed = platform::flushFile(file_.get());
+        file_.close();
+        return flushed;
+    }
     bool replaceTarget() {
         file_.close();
         if (!platform::replaceFile(path_.c_str(), target_.c_str())) return false;
@@ -228,7 +231,7 @@ int fetch(const WebAddress& start, const std::string& target, const DownloadOpti
             continue;
         }
         if (receiver.received() == 0) return DOWNLOAD_EMPTY_BODY;
-        body.close();
+        if (!body.close()) return DOWNLOAD_FILE_FAILED;
         const auto accept = options.acceptBody ? options.acceptBody : isCloudPicture;
         if (!accept(body.path().c_str())) return DOWNLOAD_NOT_A_CLOUD_PICTURE;
         if (!body.replaceTarget()) return DOWNLOAD_FILE_FAILED;
