@@ -31,3 +31,19 @@ function(use_wine_seat test)
   set_tests_properties(${test} PROPERTIES RESOURCE_GROUPS wine_seat:1)
 endfunction()
 
+# A test program that talks to the web servers of testing/web_test_server.py:
+# the script starts them, runs the program (under Wine when cross-compiled)
+# with their ports in its environment and returns its exit code.
+find_program(PYTHON3_PROGRAM python3 REQUIRED)
+function(add_web_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest_main)
+  add_test(NAME ${name}
+    COMMAND ${PYTHON3_PROGRAM} ${PROJECT_SOURCE_DIR}/testing/web_test_server.py --
+      ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${name}> --gtest_brief=1)
+  set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+  if(CMAKE_CROSSCOMPILING)
+    use_wine_seat(${name})
+  endif()
+endfunction()

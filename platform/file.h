@@ -125,6 +125,8 @@ std::int64_t lastWriteTime(const char* path);
 // The last write of an open file as a Windows file time (100-nanosecond
 // intervals since 1601-01-01 UTC), or -1 when it cannot be read.
 std::int64_t lastWriteFileTime(FileHandle file);
+// Sets the last write time of an existing file to now, its content as it was.
+bool touchFile(const char* path);
 // Clears read-only and similar attributes so that the file can be rewritten.
 bool setNormalAttributes(const char* path);
 

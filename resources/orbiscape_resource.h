@@ -32,6 +32,8 @@
 #define IDS_PRESET_SAVE_FAILED 20
 #define IDS_PRESET_VERSION 21
 #define IDS_CAMERA_PATH_SAVE_FAILED 23
+#define IDS_CLOUD_URL_NOT_WEB 24
+#define IDS_CLOUD_URL_MALFORMED 25
 
 // Commands shared by the tray menu, the system menu and the main dialog
 #define IDM_OPTIONS 40001
@@ -145,6 +147,7 @@
 #define IDC_OPTIONS_MANUAL_CLOUDS 1312
 #define IDC_OPTIONS_UPDATE_NOW 1313
 #define IDC_OPTIONS_LAST_DOWNLOAD 1314
+#define IDC_OPTIONS_CLOUD_URL 1315
 
 // Preset dialog (IDD_PRESET)
 #define IDC_PRESET_LIST 1078

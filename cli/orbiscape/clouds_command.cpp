@@ -1,6 +1,7 @@
 #include "cli/orbiscape/clouds_command.h"
 #include "cli/orbiscape/commands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "cli/orbiscape/command_line.h"
 #include "globe/clouds/cloud_generate.h"
 #include "globe/clouds/cloud_transform.h"
+#include "globe/clouds/cloud_update.h"
 #include "globe/clouds/download.h"
 #include "globe/clouds/status_line.h"
 #include "globe/engine/map_file.h"
@@ -21,17 +23,20 @@ namespace {
 const char kUsage[] =
     "usage: orbiscape clouds transform [--from FILE] [--dir DIR]\n"
     "       orbiscape clouds generate N|MAP [--dir DIR]\n"
-    "       orbiscape clouds download [--host HOST[:PORT]] [--timeout SECONDS] [--dir DIR]\n"
+    "       orbiscape clouds download [--url URL | --host HOST[:PORT]] [--timeout SECONDS] [--dir DIR]\n"
     "Runs one cloud step on the files of DIR (default: the program's folder):\n"
     "  transform  Clouds.dat -> \"Clouds (0 km).map\" and its preview; --from first\n"
     "             copies FILE of DIR (e.g. Clouds.int) to Clouds.dat\n"
     "  generate   \"Clouds (0 km).map\" -> \"Clouds (N km).map\", as large as the day map it\n"
     "             serves: MAP (e.g. \"Photographic (10 km)\"), or the first of DIR of N km\n"
-    "  download   the composite from HOST (default "
-    "www.ssec.wisc.edu"
-    ", port 80) into Clouds.net,\n"
-    "             which a failed download leaves as it was; no byte for SECONDS\n"
-    "             (default 60) ends it as a failure\n";
+    "  download   the cloud picture at URL (http:// or https://; default the\n"
+    "             satellite composite, "
+    "http://www.ssec.wisc.edu/data/comp/latest_cmoll.gif"
+    ",\n"
+    "             whose host --host replaces) into Clouds.net, which a failed\n"
+    "             download, or an answer that is no cloud picture, leaves as it\n"
+    "             was; the whole transfer ends as a failure after SECONDS\n"
+    "             (default 120); an unchanged picture is not fetched again\n";
 
 int usage() {
     std::fputs(kUsage, stderr);
@@ -94,17 +99,19 @@ int runCloudsCommand(int argc, char** argv) {
         return kExitSuccess;
     }
     const std::string step = argv[1];
-    std::string dir, host = kDefaultCloudHost, from;
+    std::string dir, host, url, from;
     int N = 0;
     std::string dayMap;
     bool haveN = false, haveTimeout = false;
-    DownloadLimits limits;
+    DownloadOptions options;
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
-        if ((arg == "--dir" || arg == "--host" || arg == "--from") && i + 1 < argc) {
-            (arg == "--dir" ? dir : arg == "--host" ? host : from) = argv[++i];
+        if ((arg == "--dir" || arg == "--host" || arg == "--from" || arg == "--url") && i + 1 < argc) {
+            (arg == "--dir" ? dir : arg == "--host" ? host : arg == "--url" ? url : from) = argv[++i];
         } else if (arg == "--timeout" && i + 1 < argc) {
-            if (!parseTimeout(argv[++i], &limits.receiveTimeoutMs)) return usage();
+            // The whole transfer's bound, and no longer a wait for one byte.
+            if (!parseTimeout(argv[++i], &options.transferTimeoutMs)) return usage();
+            options.receiveTimeoutMs = std::min(options.receiveTimeoutMs, options.transferTimeoutMs);
             haveTimeout = true;
         } else if (step == "generate" && !haveN && !arg.empty() && arg[0] != '-') {
             char* end = nullptr;
@@ -125,7 +132,13 @@ int runCloudsCommand(int argc, char** argv) {
     }
     if ((step == "generate") != haveN) return usage();
     if (step != "transform" && !from.empty()) return usage();
-    if (step != "download" && (host != kDefaultCloudHost || haveTimeout)) return usage();
+    if (step != "download" && (!host.empty() || !url.empty() || haveTimeout)) return usage();
+    if (!host.empty() && !url.empty()) return usage();
+    if (!host.empty() && cloudServerHost(host) != host) {
+        std::fprintf(stderr, "orbiscape clouds: --host takes a host name with an optional :PORT, not %s\n",
+                     host.c_str());
+        return kExitUsage;
+    }
     if (step != "transform" && step != "generate" && step != "download") return usage();
 
     std::string folder;
@@ -154,9 +167,8 @@ int runCloudsCommand(int argc, char** argv) {
         buildRandomTable(-1);
         result = generateCloudMap(folder, N, size, platform::currentTime());
     } else {
-        const std::string url = "http://" + host + kCloudImagePath;
-        const std::string target = folder + "Clouds.net";
-        result = downloadFile(url.c_str(), target.c_str(), limits);
+        const std::string target = folder + kDownloadedCloudFile;
+        result = downloadFile(chosenCloudUrl(url, host).c_str(), target.c_str(), options);
     }
     if (result != 0) std::fprintf(stderr, "orbiscape clouds %s: result %d\n", step.c_str(), result);
     return result == 0 ? 0 : exitCode(result);

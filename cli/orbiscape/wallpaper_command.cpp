@@ -7,6 +7,7 @@
 
 #include <sched.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -27,6 +28,7 @@
 #include "cli/orbiscape/wallpaper/screen_size.h"
 #include "cli/orbiscape/wallpaper/user_folders.h"
 #include "globe/clouds/download.h"
+#include "globe/clouds/web_address.h"
 #include "globe/engine/map_file.h"
 #include "platform/clock.h"
 #include "platform/file.h"
@@ -36,6 +38,30 @@
 #endif
 
 namespace {
+
+// Minutes between a failed cloud download and the next try.
+constexpr std::int64_t kRetryMinutes = 30;
+
+// Which file a path names: a download that stores a new picture puts a new
+// file in place; one told "not modified" only touches the old one.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool exists = false;
+    bool operator==(const FileIdentity& other) const {
+        return exists == other.exists && device == other.device && inode == other.inode;
+    }
+};
+
+FileIdentity fileIdentity(const std::string& path) {
+    struct stat info;
+    FileIdentity identity;
+    if (::stat(path.c_str(), &info) != 0) return identity;
+    identity.device = info.st_dev;
+    identity.inode = info.st_ino;
+    identity.exists = true;
+    return identity;
+}
 
 const char kHelp[] =
     "Usage: orbiscape wallpaper [OPTIONS]\n"
@@ -56,9 +82,12 @@ const char kHelp[] =
     "  --clouds random|download\n"
     "                         the built-in clouds drifting with time (default), or the\n"
     "                         satellite composite, fetched when 6 hours old\n"
-    "  --host HOST[:PORT]     where the composite comes from (default "
+    "  --url URL              the cloud picture to fetch (http:// or https://): the\n"
+    "                         satellite composite (default), or a plain longitude/\n"
+    "                         latitude picture twice as wide as high, brightness = cloud\n"
+    "  --host HOST[:PORT]     the composite's server instead of "
     "www.ssec.wisc.edu"
-    ")\n"
+    "\n"
     "  --set-command 'CMD {}' set the picture with this command instead; {} is the\n"
     "                         picture's path (run without a shell)\n"
     "  --dir DIR              the maps and data (default: the shipped data of the build)\n";
@@ -69,7 +98,8 @@ struct WallpaperRequest {
     std::string settings;
     std::int32_t width = 0, height = 0;  // 0: the screen's
     int cloudsMode = CLOUDS_RANDOM;
-    std::string host = kDefaultCloudHost;
+    std::string host;
+    std::string url;
     std::string setCommand;
     std::string dataFolder = ORBISCAPE_DATA_DIR;
 };
@@ -88,8 +118,8 @@ int readOptions(int argc, char** argv, WallpaperRequest& request, bool& helpShow
         }
         const bool known = std::strcmp(option, "--every") == 0 || std::strcmp(option, "--settings") == 0 ||
                            std::strcmp(option, "--size") == 0 || std::strcmp(option, "--clouds") == 0 ||
-                           std::strcmp(option, "--host") == 0 || std::strcmp(option, "--set-command") == 0 ||
-                           std::strcmp(option, "--dir") == 0;
+                           std::strcmp(option, "--host") == 0 || std::strcmp(option, "--url") == 0 ||
+                           std::strcmp(option, "--set-command") == 0 || std::strcmp(option, "--dir") == 0;
         if (!known) return usageError("wallpaper", "unknown option %s", option);
         const char* value = options.value(option);
         if (!value) return kExitUsage;
@@ -109,8 +139,12 @@ int readOptions(int argc, char** argv, WallpaperRequest& request, bool& helpShow
             ok = std::strcmp(value, "random") == 0 || std::strcmp(value, "download") == 0;
             request.cloudsMode = std::strcmp(value, "download") == 0 ? CLOUDS_AUTOMATIC : CLOUDS_RANDOM;
         } else if (std::strcmp(option, "--host") == 0) {
-            ok = *value != '\0' && std::strpbrk(value, "/ \t") == nullptr;
+            ok = *value != '\0' && cloudServerHost(value) == value && request.url.empty();
             request.host = value;
+        } else if (std::strcmp(option, "--url") == 0) {
+            WebAddress address;
+            ok = parseWebAddress(value, &address) == WEB_ADDRESS_OK && request.host.empty();
+            request.url = value;
         } else if (std::strcmp(option, "--set-command") == 0) {
             std::vector<std::string> words;
             ok = splitCommandWords(value, words);
@@ -248,6 +282,19 @@ private:
         return true;
     }
 
+    std::string failureMark() const { return workFolder_ + "clouds-download-failed"; }
+
+    // A failed download is tried again after kRetryMinutes, not on every picture.
+    bool retryDue() const {
+        const std::int64_t failed = platform::lastWriteTime(failureMark().c_str());
+        return failed < 0 || platform::currentTime() - failed >= kRetryMinutes * 60 || platform::currentTime() < failed;
+    }
+
+    void markFailedDownload() const {
+        static const char kNote[] = "the last cloud download failed\n";
+        platform::writeWholeFile(failureMark().c_str(), kNote, sizeof kNote - 1);
+    }
+
     // The mode the previous update saw, kept beside the clouds, so that a
     // changed --clouds rebuilds them as a changed "CloudsMode" does.
     bool modeChanged() {
@@ -265,17 +312,23 @@ private:
             wallpaper::planWallpaperClouds(request_.cloudsMode, modeChanged(), CLOUD_TRIGGER_ROUTINE,
                                            wallpaper::fileAgeMinutes(net, platform::currentTime()));
         bool rebuild = plan.rebuild;
-        if (plan.download) {
-            say("downloading the cloud composite from " + request_.host);
-            int result =
-                runChild({program_, "clouds", "download", "--host", request_.host, "--dir", workFolder_}, signals_);
+        if (plan.download && retryDue()) {
+            const std::string url = chosenCloudUrl(request_.url, request_.host);
+            say("downloading the cloud picture from " + url);
+            const FileIdentity before = fileIdentity(net);
+            int result = runChild({program_, "clouds", "download", "--url", url, "--dir", workFolder_}, signals_);
             if (result == CHILD_STOPPED) return;
             if (result != 0) {
-                // The last good composite and the maps made from it stay.
-                fail("the cloud download failed; the clouds stay as they were");
+                // The last good picture and the maps made from it stay; the
+                // next try waits, rather than holding every picture up.
+                markFailedDownload();
+                fail("the cloud download failed; the clouds stay as they were, next try in " +
+                     std::to_string(kRetryMinutes) + " minutes");
                 return;
             }
-            rebuild = true;
+            platform::deleteFile(failureMark().c_str());
+            // A picture the server says has not changed is the same file, only touched.
+            rebuild = rebuild || !(fileIdentity(net) == before);
         }
         if (!rebuild) return;
         char dayMap[sizeof record_.mapName + 1] = {};

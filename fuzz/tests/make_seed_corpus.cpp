@@ -35,16 +35,12 @@ bool write(const fs::path& folder, const char* name, const std::string& text) {
     return write(folder, name, std::vector<std::uint8_t>(text.begin(), text.end()));
 }
 
-bool httpResponses(const fs::path& folder) {
-    const std::string ok = "HTTP/1.0 200 OK\r\n";
-    return write(folder, "length.txt", ok + "Content-Length: 6\r\nServer: seed\r\n\r\nGIF89a") &&
-           write(folder, "no_length.txt", "HTTP/1.1 200 OK\r\ncontent-type: image/gif\r\n\r\nGIF89a") &&
-           write(folder, "not_found.txt", "HTTP/1.0 404 Not Found\r\nContent-Length: 9\r\n\r\nnot found") &&
-           write(folder, "no_content.txt", "HTTP/1.1 204 No Content\r\n\r\n") &&
-           write(folder, "negative_length.txt", ok + "Content-Length: -1\r\n\r\n") &&
-           write(folder, "two_lengths.txt", ok + "Content-Length: 3\r\nCONTENT-LENGTH:  3 \r\n\r\nabc") &&
-           write(folder, "chunked.txt", ok + "Transfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n") &&
-           write(folder, "cut_short.txt", ok + "Content-Le");
+bool webAddresses(const fs::path& folder) {
+    return write(folder, "https.txt", "https://www.example.org/data/comp/latest_cmoll.gif") &&
+           write(folder, "port_query_fragment.txt", "HTTP://127.0.0.1:8080/x?y=1#top") &&
+           write(folder, "relative.txt", "../other/./picture.png") &&
+           write(folder, "scheme_relative.txt", "//mirror.example.org/clouds.jpg") &&
+           write(folder, "ipv6.txt", "http://[::1]:80/x") && write(folder, "other_scheme.txt", "ftp://user@host/x");
 }
 
 // A 24-bit picture of width x height with the rows this system writes; the
@@ -202,9 +198,8 @@ int main(int argc, char** argv) {
         const char* name;
         bool (*make)(const fs::path&);
     } targets[] = {
-        {"http_response_fuzz", httpResponses}, {"bmp_read_fuzz", bmpFiles},
-        {"cloud_composite_fuzz", composites},  {"plant_load_fuzz", plantFiles},
-        {"plant_render_fuzz", plantDrawings},  {"view_files_fuzz", viewFiles},
+        {"web_address_fuzz", webAddresses}, {"bmp_read_fuzz", bmpFiles},          {"cloud_composite_fuzz", composites},
+        {"plant_load_fuzz", plantFiles},    {"plant_render_fuzz", plantDrawings}, {"view_files_fuzz", viewFiles},
     };
     for (const Target& target : targets) {
         const fs::path folder = root / target.name;

@@ -33,6 +33,9 @@ struct AppState {
                                                  defaultOutputSettings(OUTPUT_SCREENSAVER)};
     ViewSettings mapPreviewSettings = defaultMapPreviewSettings();
     ProgramOptions options;
+    // The REG_SZ "CloudURL": the cloud picture the user chose; empty for the
+    // default composite (on the "CloudServer" host when one is set).
+    std::string cloudUrl;
     std::string wallpaperImagePath;    // the user's data folder + "Orbiscape.bmp"
     std::string screenSaverImagePath;  // the user's data folder + "OCScrsvr.bmp"
     // "Orbiscape.scr" beside the program (an older installation's in the

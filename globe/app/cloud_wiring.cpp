@@ -50,6 +50,12 @@ std::string serverSetting() {
     return text;
 }
 
+// On the starting (user-interface) thread, so that a URL just changed in the
+// options dialog is the one fetched.
+std::string urlSetting() {
+    return app.cloudUrl;
+}
+
 // On the worker thread: flags only; the main dialog's timer starts the renders.
 void requestBothRenders() {
     renderFirst.store(0);
@@ -71,10 +77,15 @@ void connectCloudUpdate() {
     host.useIdle = useIdle;
     host.mapNames = mapListNames;
     host.serverSetting = serverSetting;
+    host.urlSetting = urlSetting;
     host.requestRenders = requestBothRenders;
     host.runFinished = cloudRunFinished;
     host.clock = platform::currentTime;
     setCloudUpdateHost(host);
+}
+
+std::string defaultCloudUrl() {
+    return chosenCloudUrl("", serverSetting());
 }
 
 void startFirstCloudUpdate() {

@@ -12,10 +12,12 @@
 #include "common/program_support.h"
 #include "common/win32_handles.h"
 #include "globe/app/app_state.h"
+#include "globe/app/cloud_wiring.h"
 #include "globe/app/tray_icon.h"
 #include "globe/clouds/cloud_update.h"
 #include "globe/clouds/status_line.h"
 #include "globe/clouds/status_window_win32.h"
+#include "globe/clouds/web_address.h"
 #include "globe/controls/dialog_controls.h"
 #include "resources/orbiscape_resource.h"
 
@@ -33,6 +35,7 @@ std::atomic<HWND> openDialog{nullptr};
 DialogStatusWindow statusWindow;
 // What Cancel puts back; "MultiMon" is not among them.
 ProgramOptions optionsAtOpen;
+std::string cloudUrlAtOpen;
 
 void setChecked(HWND dialog, int id, std::int32_t value) {
     CheckDlgButton(dialog, id, value ? BST_CHECKED : BST_UNCHECKED);
@@ -91,6 +94,34 @@ void restoreOptions() {
     o.showOld = optionsAtOpen.showOld;
     o.trayIcon = optionsAtOpen.trayIcon;
     o.cloudsMode = optionsAtOpen.cloudsMode;
+    app.cloudUrl = cloudUrlAtOpen;
+}
+
+std::string controlText(HWND dialog, int id) {
+    char text[kMaxWebAddressLength + 2] = "";
+    GetDlgItemTextA(dialog, id, text, sizeof text);
+    std::string result = text;
+    while (!result.empty() && (result.back() == ' ' || result.back() == '\t')) result.pop_back();
+    while (!result.empty() && (result.front() == ' ' || result.front() == '\t')) result.erase(0, 1);
+    return result;
+}
+
+// The typed address: kept when it is one the download can fetch; otherwise
+// the user is told why, and the dialog stays open on the field.
+bool storeCloudUrl(HWND dialog) {
+    const std::string typed = controlText(dialog, IDC_OPTIONS_CLOUD_URL);
+    WebAddress address;
+    const int parsed = typed.empty() ? WEB_ADDRESS_OK : parseWebAddress(typed, &address);
+    if (parsed != WEB_ADDRESS_OK) {
+        showMessage(parsed == WEB_ADDRESS_NOT_WEB ? IDS_CLOUD_URL_NOT_WEB : IDS_CLOUD_URL_MALFORMED,
+                    MB_OK | MB_ICONEXCLAMATION);
+        SetFocus(GetDlgItem(dialog, IDC_OPTIONS_CLOUD_URL));
+        SendDlgItemMessageA(dialog, IDC_OPTIONS_CLOUD_URL, EM_SETSEL, 0, -1);
+        return false;
+    }
+    // The default picture (or nothing) is no choice of its own: it follows "CloudServer".
+    app.cloudUrl = typed.empty() || typed == defaultCloudUrl() ? std::string() : typed;
+    return true;
 }
 
 void onInit(HWND dialog) {
@@ -99,6 +130,10 @@ void onInit(HWND dialog) {
     reportStatus(nullptr, 0);
     statusWindow.attach(dialog, IDC_STATUS_TEXT, IDC_STATUS_PROGRESS);
     optionsAtOpen = app.options;
+    cloudUrlAtOpen = app.cloudUrl;
+    SendDlgItemMessageA(dialog, IDC_OPTIONS_CLOUD_URL, EM_LIMITTEXT, kMaxWebAddressLength, 0);
+    SetDlgItemTextA(dialog, IDC_OPTIONS_CLOUD_URL,
+                    app.cloudUrl.empty() ? defaultCloudUrl().c_str() : app.cloudUrl.c_str());
     for (int spin : {IDC_OPTIONS_TIME_BIAS_SPIN, IDC_OPTIONS_TRANS_MOVE_SPIN})
         SendDlgItemMessageA(dialog, spin, UDM_SETRANGE32, static_cast<WPARAM>(-kMinuteLimit), kMinuteLimit);
     EnableWindow(GetDlgItem(dialog, IDC_OPTIONS_MULTI_MON), GetSystemMetrics(SM_CXVIRTUALSCREEN) != 0);
@@ -130,6 +165,7 @@ void onCommand(HWND dialog, WORD id, WORD code) {
             openHelp(kHelpTopic);
             return;
         case IDOK:
+            if (!storeCloudUrl(dialog)) return;
             SendMessageA(dialog, MSG_CONTROLS_TO_SETTINGS, 0, 0);
             // A changed source takes effect now rather than in five minutes.
             startCloudUpdate(CLOUD_TRIGGER_ROUTINE);

@@ -8,6 +8,7 @@
 #include "common/registry.h"
 #include "common/win32_handles.h"
 #include "globe/app/app_state.h"
+#include "globe/app/cloud_wiring.h"
 #include "globe/app/main_dialog.h"
 #include "globe/controls/dialog_arithmetic.h"
 #include "globe/engine/view_record_check.h"
@@ -16,6 +17,8 @@
 #include "globe/views/preset_file.h"
 
 namespace {
+// A longer "CloudURL" is no address the download takes; it is left unread.
+constexpr DWORD kCloudUrlCapacity = 2049;
 const char* const kRecordValues[OUTPUT_COUNT] = {"Options0", "Options1"};
 
 // Only an edited registry holds these outside their ranges; the scheduler
@@ -31,6 +34,7 @@ int loadSettings() {
     app.outputSettings[OUTPUT_WALLPAPER] = defaultOutputSettings(OUTPUT_WALLPAPER);
     app.outputSettings[OUTPUT_SCREENSAVER] = defaultOutputSettings(OUTPUT_SCREENSAVER);
     app.options = ProgramOptions{};
+    app.cloudUrl.clear();
     currentPage = OUTPUT_WALLPAPER;
     app.mapPreviewSettings = defaultMapPreviewSettings();
     // At every start, so that the built-in files are always there as shipped.
@@ -51,6 +55,8 @@ int loadSettings() {
     }
     for (const ProgramOptionField& option : kProgramOptionFields)
         registry::readExactBinary(key.get(), option.registryName, &(app.options.*option.field), sizeof(std::int32_t));
+    char url[kCloudUrlCapacity] = "";
+    app.cloudUrl = registry::readString(key.get(), kCloudUrlValue, url, sizeof url) ? url : "";
     return 0;
 }
 
@@ -62,6 +68,12 @@ int saveSettings() {
             registry::writeBinary(key.get(), kRecordValues[output], &app.outputSettings[output], sizeof(ViewSettings));
         for (const ProgramOptionField& option : kProgramOptionFields)
             registry::writeBinary(key.get(), option.registryName, &(app.options.*option.field), sizeof(std::int32_t));
+        // No value stands for the default picture, which follows "CloudServer".
+        if (app.cloudUrl.empty()) {
+            registry::deleteValue(key.get(), kCloudUrlValue);
+        } else {
+            registry::writeString(key.get(), kCloudUrlValue, app.cloudUrl.c_str());
+        }
     }
     bool anyOutputActive = app.outputSettings[OUTPUT_WALLPAPER].active || app.outputSettings[OUTPUT_SCREENSAVER].active;
     return setAutostartShortcut(kOrbiscapeAutostart, programSupport.programDir.c_str(), anyOutputActive);

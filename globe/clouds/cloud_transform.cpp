@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "globe/clouds/cloud_picture.h"
 #include "globe/clouds/status_line.h"
 #include "globe/engine/buffered_file.h"
 #include "globe/engine/map_file.h"
@@ -193,24 +194,30 @@ int repairDateLineSeam(BufferedFile& map, std::int32_t W, std::int32_t H) {
 namespace {
 int transform(const std::string& folder, BufferedFile& map, BufferedFile& preview, const std::string& temporaryMap,
               const std::string& temporaryPreview) {
-    platform::IndexedImage image;
-    if (platform::loadGifFile((folder + kCloudSourceFile).c_str(), &image, kCompositeLimits) != platform::kImageOk)
-        return TRANSFORM_BAD_IMAGE;
-    CompositeLayout layout;
-    int result = analyseComposite(image, &layout);
+    CloudPicture picture;
+    int result = readCloudPictureFile((folder + kCloudSourceFile).c_str(), &picture);
     if (result != TRANSFORM_OK) return result;
-    const std::int32_t W = layout.W, H = layout.H;
+    const bool composite = picture.kind == CLOUD_PICTURE_MOLLWEIDE;
+    std::int32_t W = picture.layout.W, H = picture.layout.H;
+    if (!composite) equirectangularMapSize(picture.brightness, &W, &H);
 
     if (map.openFile(temporaryMap.c_str(), true, kWindow) != 0) return TRANSFORM_MAP_OPEN;
     std::vector<std::uint8_t> row(static_cast<std::size_t>(W));
     for (std::int32_t j = 0; j < H; ++j) {
-        projectCompositeRow(image, layout, j, row.data());
+        if (composite) {
+            projectCompositeRow(picture.composite, picture.layout, j, row.data());
+        } else {
+            scaleEquirectangularRow(picture.brightness, W, H, j, row.data());
+        }
         if (map.writeAt(j * W, row.data(), W) != 0) return TRANSFORM_MAP_WRITE;
         reportStatus(nullptr, static_cast<std::int32_t>(std::int64_t{100} * j / H));
     }
 
-    result = repairDateLineSeam(map, W, H);
-    if (result != TRANSFORM_OK) return result;
+    // A plain picture has no rim to fall outside of at the date line.
+    if (composite) {
+        result = repairDateLineSeam(map, W, H);
+        if (result != TRANSFORM_OK) return result;
+    }
     if (writeTrailer(map, W, H) != 0) return TRANSFORM_MAP_WRITE;
 
     if (preview.openFile(temporaryPreview.c_str(), true, kWindow) != 0) return TRANSFORM_PREVIEW_OPEN;

@@ -1,6 +1,7 @@
 #pragma once
-// Turns the satellite composite "Clouds.dat" (a palette GIF in the Mollweide
-// projection with a grey legend bar) into the cloud map "Clouds (0 km).map"
+// Turns the cloud picture "Clouds.dat" (the satellite composite, a palette
+// GIF in the Mollweide projection with a grey legend bar, or a plain
+// longitude/latitude picture, see cloud_picture.h) into the cloud map "Clouds (0 km).map"
 // (latitude/longitude grid, one density byte per pixel) and its preview
 // "Clouds (144 km).map", all in the program folder.
 
@@ -38,7 +39,7 @@ enum TransformResult : int {
     TRANSFORM_MAP_WRITE = 9,
     TRANSFORM_PREVIEW_OPEN = 10,
     TRANSFORM_PREVIEW_WRITE = 11,
-    TRANSFORM_BAD_IMAGE = 15,  // missing, not a GIF, no memory, or no ellipse to be found
+    TRANSFORM_BAD_IMAGE = 15,  // missing, no cloud picture, no memory, or no ellipse to be found
 };
 
 // Forward projection: degrees in, pixels from the ellipse centre out, y

@@ -8,14 +8,12 @@
 
 #include "globe/clouds/cloud_generate.h"
 #include "globe/clouds/cloud_transform.h"
+#include "globe/clouds/web_address.h"
 #include "globe/engine/map_file.h"
 #include "platform/file.h"
-#include "platform/tcp_client.h"
 #include "platform/thread.h"
 
 namespace {
-
-constexpr std::uint16_t kHttpPort = 80;
 
 // The program does not wait for a run when it quits, so what a run reads
 // is never destroyed: a run cut short by the exit finds it intact.
@@ -98,14 +96,21 @@ std::vector<CloudMapOfDayMap> cloudMapsFor(const std::string& folder, const std:
 }
 
 std::string cloudServerHost(const std::string& setting) {
-    std::string name;
-    std::uint16_t port = 0;
-    if (setting.empty() || !platform::parseHostPort(setting.c_str(), kHttpPort, &name, &port)) return kDefaultCloudHost;
+    // Nothing but a host and an optional port: no path, credentials or second address.
+    WebAddress address;
+    if (setting.empty() || setting.find_first_of("/?#@") != std::string::npos ||
+        parseWebAddress("http://" + setting + kCloudImagePath, &address) != WEB_ADDRESS_OK)
+        return kDefaultCloudHost;
     return setting;
 }
 
 std::string cloudImageUrl(const std::string& serverHost) {
     return "http://" + serverHost + kCloudImagePath;
+}
+
+std::string chosenCloudUrl(const std::string& urlSetting, const std::string& serverSetting) {
+    if (!urlSetting.empty()) return urlSetting;
+    return cloudImageUrl(cloudServerHost(serverSetting));
 }
 
 void setCloudUpdateHost(const CloudUpdateHost& newHost) {
@@ -121,7 +126,8 @@ CloudUpdateRequest cloudUpdateRequest(int trigger) {
     request.trigger = trigger;
     request.mode = host.cloudsMode ? host.cloudsMode() : CLOUDS_RANDOM;
     if (host.mapNames) request.mapNames = host.mapNames();
-    request.url = cloudImageUrl(cloudServerHost(host.serverSetting ? host.serverSetting() : std::string()));
+    request.url = chosenCloudUrl(host.urlSetting ? host.urlSetting() : std::string(),
+                                 host.serverSetting ? host.serverSetting() : std::string());
     return request;
 }
 
@@ -155,12 +161,15 @@ int cloudUpdateWorker(const CloudUpdateRequest& request) {
     const CloudUpdatePlan plan = planCloudUpdate(mode, request.trigger, modeChanged, age);
     bool rebuild = plan.rebuild;
     if (plan.download) {
-        if (downloadFile(request.url.c_str(), sourcePath.c_str(), host.limits) != DOWNLOAD_OK) {
-            // Missing, the next run finds it stale and tries again.
+        bool unchanged = false;
+        if (downloadFile(request.url.c_str(), sourcePath.c_str(), host.download, &unchanged) != DOWNLOAD_OK) {
+            // Missing, the next run finds it stale and tries again (unconditionally).
             platform::deleteFile(sourcePath.c_str());
+            platform::deleteFile((sourcePath + kValidatorsSuffix).c_str());
             return CLOUD_RUN_DOWNLOAD_FAILED;
         }
-        rebuild = true;
+        // A picture the server says has not changed rebuilds nothing.
+        if (!unchanged) rebuild = true;
     }
 
     // A missing source leaves the previous copy, and with it the maps, as they were.

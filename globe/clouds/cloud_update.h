@@ -32,7 +32,7 @@ enum CloudStartResult : int {
 
 // How a run ended, for the tests and the curious; the program ignores it.
 enum CloudRunResult : int {
-    CLOUD_RUN_OK = 0,  // also a run that had nothing to do
+    CLOUD_RUN_OK = 0,  // also a run that had nothing to do, or whose picture had not changed
     CLOUD_RUN_DOWNLOAD_FAILED = 1,
     CLOUD_RUN_TRANSFORM_FAILED = 2,
     CLOUD_RUN_GENERATE_FAILED = 3,
@@ -77,7 +77,12 @@ std::vector<CloudMapOfDayMap> cloudMapsFor(const std::string& folder, const std:
 // The server of the composite: the "CloudServer" setting when it is a host
 // name with an optional port ("host" or "host:port"), else kDefaultCloudHost.
 std::string cloudServerHost(const std::string& setting);
+// The default picture's address on that server.
 std::string cloudImageUrl(const std::string& host);
+// The picture to fetch: the "CloudURL" setting when one is stored (checked
+// by the download itself, which refuses what is no web address), else the
+// default picture on the "CloudServer" host.
+std::string chosenCloudUrl(const std::string& urlSetting, const std::string& serverSetting);
 
 // What the program provides. The first four are called on the thread that
 // calls startCloudUpdate (the program's user-interface thread), so that the
@@ -95,11 +100,13 @@ struct CloudUpdateHost {
     std::vector<std::string> (*mapNames)() = nullptr;
     // The "CloudServer" setting (empty when none).
     std::string (*serverSetting)() = nullptr;
+    // The "CloudURL" setting (empty when none).
+    std::string (*urlSetting)() = nullptr;
     // Both output images are wanted, the wallpaper first; must not wait.
     void (*requestRenders)() = nullptr;
     // The run is over ("Clouds.net" may have changed); busy is still set.
     void (*runFinished)() = nullptr;
-    DownloadLimits limits;
+    DownloadOptions download;
     // Seconds since 1970, which seeds each cloud map's particles.
     std::int64_t (*clock)() = platform::currentTime;
 };

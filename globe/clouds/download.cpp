@@ -1,104 +1,139 @@
 #include "globe/clouds/download.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "base/ensure.h"
-#include "globe/clouds/http_response.h"
+#include "globe/clouds/cloud_picture.h"
 #include "globe/clouds/status_line.h"
-#include "platform/clock.h"
+#include "globe/clouds/web_address.h"
 #include "platform/file.h"
-#include "platform/tcp_client.h"
+#include "platform/web_client.h"
+
+#ifndef ORBISCAPE_VERSION
+#define ORBISCAPE_VERSION "1.0.0"
+#endif
 
 namespace {
-constexpr int kBufferSize = 4096;
-constexpr std::uint16_t kHttpPort = 80;
 
-bool startsWithHttp(const std::string& url) {
-    static const char kPrefix[] = "http://";
-    if (url.size() < 7) return false;
-    for (int i = 0; i < 7; ++i) {
-        char c = url[static_cast<std::size_t>(i)];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != kPrefix[i]) return false;
-    }
+// Validators longer than this are not kept: no server needs them.
+constexpr std::size_t kMaxValidatorLength = 256;
+
+bool isCloudPicture(const char* path) {
+    CloudPicture picture;
+    return readCloudPictureFile(path, &picture) == TRANSFORM_OK;
+}
+
+// A validator goes back to the server in a header: visible ASCII and blanks only.
+bool usableValidator(const std::string& value) {
+    if (value.empty() || value.size() > kMaxValidatorLength) return false;
+    for (char c : value)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) return false;
     return true;
 }
 
-// The sockets library and one socket, released on every way out.
-class Connection {
-public:
-    Connection() : started_(platform::startSockets()) {}
-    ~Connection() {
-        platform::closeSocket(socket_);
-        if (started_) platform::stopSockets();
-    }
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-
-    // 0, DOWNLOAD_LOOKUP_FAILED, DOWNLOAD_NO_SOCKET or DOWNLOAD_CONNECT_FAILED.
-    int open(const std::string& hostAndPort) {
-        std::string host;
-        std::uint16_t port = 0;
-        std::uint32_t address = 0;
-        if (!platform::parseHostPort(hostAndPort.c_str(), kHttpPort, &host, &port) ||
-            !platform::resolveHostIPv4(host.c_str(), &address))
-            return DOWNLOAD_LOOKUP_FAILED;
-        socket_ = platform::createTcpSocket();
-        if (socket_ == platform::kInvalidSocket) return DOWNLOAD_NO_SOCKET;
-        return platform::connectSocket(socket_, address, port) == 0 ? 0 : DOWNLOAD_CONNECT_FAILED;
-    }
-    bool sendAll(const std::string& bytes) {
-        std::size_t sent = 0;
-        while (sent < bytes.size()) {
-            std::int32_t n =
-                platform::sendBytes(socket_, bytes.data() + sent,
-                                    static_cast<std::int32_t>(std::min<std::size_t>(bytes.size() - sent, kBufferSize)));
-            if (n <= 0) return false;
-            sent += static_cast<std::size_t>(n);
-        }
-        return true;
-    }
-    // As receiveBytes, waiting at most timeoutMs for the first byte.
-    std::int32_t receive(char* buffer, std::int32_t timeoutMs) {
-        if (!platform::setReceiveTimeout(socket_, timeoutMs)) return -1;
-        return platform::receiveBytes(socket_, buffer, kBufferSize);
-    }
-
-private:
-    bool started_;
-    platform::SocketHandle socket_ = platform::kInvalidSocket;
+struct Validators {
+    std::string etag, lastModified;
 };
 
+// "ETag: ..." and "Last-Modified: ..." lines beside the picture.
+Validators readValidators(const std::string& path) {
+    Validators v;
+    std::vector<std::uint8_t> bytes;
+    if (!platform::readWholeFile(path.c_str(), 4096, &bytes)) return v;
+    const std::string text(bytes.begin(), bytes.end());
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(at, end - at);
+        if (line.compare(0, 6, "ETag: ") == 0) v.etag = line.substr(6);
+        if (line.compare(0, 15, "Last-Modified: ") == 0) v.lastModified = line.substr(15);
+        at = end + 1;
+    }
+    if (!usableValidator(v.etag)) v.etag.clear();
+    if (!usableValidator(v.lastModified)) v.lastModified.clear();
+    return v;
+}
+
+void storeValidators(const std::string& path, const Validators& v) {
+    std::string text;
+    if (usableValidator(v.etag)) text += "ETag: " + v.etag + "\n";
+    if (usableValidator(v.lastModified)) text += "Last-Modified: " + v.lastModified + "\n";
+    if (text.empty()) {
+        platform::deleteFile(path.c_str());
+        return;
+    }
+    platform::writeWholeFile(path.c_str(), text.data(), text.size());
+}
+
+int resultOfTransfer(int web) {
+    switch (web) {
+        case platform::kWebOk:
+            return DOWNLOAD_OK;
+        case platform::kWebBadAddress:
+            return DOWNLOAD_BAD_ADDRESS;
+        case platform::kWebLookupFailed:
+            return DOWNLOAD_LOOKUP_FAILED;
+        case platform::kWebConnectFailed:
+            return DOWNLOAD_CONNECT_FAILED;
+        case platform::kWebSecureFailed:
+            return DOWNLOAD_SECURE_FAILED;
+        case platform::kWebCertificateUntrusted:
+            return DOWNLOAD_CERTIFICATE_UNTRUSTED;
+        case platform::kWebCertificateExpired:
+            return DOWNLOAD_CERTIFICATE_EXPIRED;
+        case platform::kWebCertificateWrongName:
+            return DOWNLOAD_CERTIFICATE_WRONG_NAME;
+        case platform::kWebTimedOut:
+            return DOWNLOAD_TIMED_OUT;
+        case platform::kWebNoClient:
+            return DOWNLOAD_NO_CLIENT;
+        case platform::kWebCutShort:
+            return DOWNLOAD_LENGTH_MISMATCH;
+        default:
+            return DOWNLOAD_BAD_RESPONSE;
+    }
+}
+
 // The body's file beside the target: it takes the target's place only when
-// the whole body is there, and is removed on every other way out.
+// the whole body is there, on the disk and accepted as a picture (which is
+// read back from it by name), and is removed on every other way out.
 class TemporaryFile {
 public:
-    explicit TemporaryFile(const char* targetPath) : target_(targetPath), path_(target_ + ".tmp") {}
-    ~TemporaryFile() {
-        file_.close();
-        if (created_) platform::deleteFile(path_.c_str());
-    }
+    explicit TemporaryFile(const std::string& targetPath) : target_(targetPath), path_(target_ + ".tmp") {}
+    ~TemporaryFile() { discard(); }
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 
     bool create() {
+        discard();
         file_ = platform::File(path_.c_str(), platform::OpenMode::CreateTruncate);
         created_ = static_cast<bool>(file_);
         return created_;
     }
     bool write(const void* bytes, std::size_t count) {
-        return count == 0 || platform::writeFile(file_.get(), bytes, static_cast<std::int32_t>(count)) ==
-                                 static_cast<std::int32_t>(count);
+        return platform::writeFile(file_.get(), bytes, static_cast<std::int32_t>(count)) ==
+               static_cast<std::int32_t>(count);
+    }
+    const std::string& path() const { return path_; }
+    // Closed with its bytes on the disk, for the check and the replacement.
+    bool close() {
+        const bool flushed = platform::flushFile(file_.get());
+        file_.close();
+        return flushed;
     }
     bool replaceTarget() {
         file_.close();
         if (!platform::replaceFile(path_.c_str(), target_.c_str())) return false;
         created_ = false;
         return true;
+    }
+    void discard() {
+        file_.close();
+        if (created_) platform::deleteFile(path_.c_str());
+        created_ = false;
     }
 
 private:
@@ -108,91 +143,190 @@ private:
     bool created_ = false;
 };
 
-// How the receiving ended.
-enum class End { Closed, Broken, TimedOut };
+// One answer: a body to keep, a redirect to follow, "not modified", or a refusal.
+class AnswerReceiver : public platform::WebReceiver {
+public:
+    AnswerReceiver(TemporaryFile& body, std::int64_t maxBytes) : body_(body), maxBytes_(maxBytes) {}
 
-int fetch(const std::string& hostAndPort, const std::string& path, const char* targetPath,
-          const DownloadLimits& limits) {
-    Connection connection;
-    int result = connection.open(hostAndPort);
-    if (result != 0) return result;
-    if (!connection.sendAll("GET /" + path + " HTTP/1.0\r\n\r\n")) return DOWNLOAD_BAD_RESPONSE;
-
-    const std::int64_t deadline = platform::monotonicMilliseconds() + limits.transferTimeoutMs;
-    std::vector<std::uint8_t> head;
-    HttpResponseHead response;
-    bool headDone = false;
-    std::int64_t received = 0;
-    TemporaryFile body(targetPath);
-    char buffer[kBufferSize];
-    End end;
-    for (;;) {
-        const std::int64_t left = deadline - platform::monotonicMilliseconds();
-        if (left <= 0) return DOWNLOAD_TIMED_OUT;
-        const std::int32_t n = connection.receive(
-            buffer, static_cast<std::int32_t>(std::min<std::int64_t>(left, limits.receiveTimeoutMs)));
-        if (n <= 0) {
-            end = n == 0 ? End::Closed : n == platform::kReceiveTimedOut ? End::TimedOut : End::Broken;
-            break;
-        }
-        const std::uint8_t* part = reinterpret_cast<const std::uint8_t*>(buffer);
-        std::size_t partSize = static_cast<std::size_t>(n);
-        if (!headDone) {
-            // The head may arrive split at any byte: it is read from all that came so far.
-            head.insert(head.end(), part, part + partSize);
-            switch (parseHttpResponseHead(head.data(), head.size(), &response)) {
-                case HTTP_HEAD_INCOMPLETE:
-                    continue;
-                case HTTP_HEAD_BAD_STATUS:
-                    return DOWNLOAD_HTTP_ERROR;
-                case HTTP_HEAD_BAD_FIELDS:
-                    return DOWNLOAD_BAD_RESPONSE;
-                default:
-                    break;
-            }
-            if (response.status < 200 || response.status > 299) return DOWNLOAD_HTTP_ERROR;
-            if (response.status == 204 || response.contentLength == 0) return DOWNLOAD_EMPTY_BODY;
-            if (response.contentLength > kMaxDownloadBytes) return DOWNLOAD_TOO_LARGE;
-            if (!body.create()) return DOWNLOAD_FILE_FAILED;
-            headDone = true;
-            part = head.data() + response.size;
-            partSize = head.size() - response.size;
-        }
-        if (partSize == 0) continue;
-        received += static_cast<std::int64_t>(partSize);
-        if (response.contentLength >= 0 && received > response.contentLength) return DOWNLOAD_LENGTH_MISMATCH;
-        if (received > kMaxDownloadBytes) return DOWNLOAD_TOO_LARGE;
-        if (!body.write(part, partSize)) return DOWNLOAD_FILE_FAILED;
-        if (response.contentLength > 0)
-            reportStatus(nullptr, static_cast<std::int32_t>(received * 100 / response.contentLength));
+    bool head(const platform::WebAnswerHead& head) override {
+        head_ = head;
+        const int s = head.status;
+        if (s == 301 || s == 302 || s == 303 || s == 307 || s == 308 || s == 304) return false;
+        if (s < 200 || s > 299) return fail(DOWNLOAD_HTTP_ERROR);
+        if (head.contentLength > maxBytes_) return fail(DOWNLOAD_TOO_LARGE);
+        if (!body_.create()) return fail(DOWNLOAD_FILE_FAILED);
+        return true;
+    }
+    bool body(const void* bytes, std::size_t size) override {
+        received_ += static_cast<std::int64_t>(size);
+        if (received_ > maxBytes_) return fail(DOWNLOAD_TOO_LARGE);
+        if (!body_.write(bytes, size)) return fail(DOWNLOAD_FILE_FAILED);
+        if (head_.contentLength > 0)
+            reportStatus(nullptr, static_cast<std::int32_t>(received_ * 100 / head_.contentLength));
+        return true;
     }
 
-    if (!headDone) return end == End::TimedOut ? DOWNLOAD_TIMED_OUT : DOWNLOAD_BAD_RESPONSE;
-    if (response.contentLength >= 0) {
-        // All the declared bytes are there: how the connection ended after them changes nothing.
-        if (received != response.contentLength)
-            return end == End::TimedOut ? DOWNLOAD_TIMED_OUT : DOWNLOAD_LENGTH_MISMATCH;
-    } else {
-        // Without a length only an orderly close says that the body is whole.
-        if (end == End::TimedOut) return DOWNLOAD_TIMED_OUT;
-        if (end == End::Broken) return DOWNLOAD_BAD_RESPONSE;
-        if (received == 0) return DOWNLOAD_EMPTY_BODY;
+    const platform::WebAnswerHead& answer() const { return head_; }
+    int refusal() const { return refusal_; }
+    std::int64_t received() const { return received_; }
+
+private:
+    bool fail(int result) {
+        refusal_ = result;
+        return false;
     }
-    return body.replaceTarget() ? DOWNLOAD_OK : DOWNLOAD_FILE_FAILED;
+    TemporaryFile& body_;
+    std::int64_t maxBytes_;
+    platform::WebAnswerHead head_;
+    int refusal_ = DOWNLOAD_OK;
+    std::int64_t received_ = 0;
+};
+
+bool isRedirect(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
+
+int fetch(const WebAddress& start, const std::string& target, const DownloadOptions& options, bool* notModified) {
+    const std::string validatorsPath = target + kValidatorsSuffix;
+    // Only a picture that is there can be "not modified".
+    Validators sent;
+    if (platform::fileExists(target.c_str())) sent = readValidators(validatorsPath);
+    platform::WebRequest request;
+    request.userAgent = cloudUserAgent();
+    request.receiveTimeoutMs = options.receiveTimeoutMs;
+    request.transferTimeoutMs = options.transferTimeoutMs;
+    request.trustedAuthorities = options.trustedAuthorities;
+    if (!sent.etag.empty()) request.headers.push_back("If-None-Match: " + sent.etag);
+    if (!sent.lastModified.empty()) request.headers.push_back("If-Modified-Since: " + sent.lastModified);
+
+    TemporaryFile body(target);
+    WebAddress address = start;
+    for (int redirects = 0;; ++redirects) {
+        request.url = address.text();
+        AnswerReceiver receiver(body, options.maxBytes);
+        const int web = platform::webGet(request, receiver);
+        const platform::WebAnswerHead& answer = receiver.answer();
+        if (web == platform::kWebStopped && receiver.refusal() != DOWNLOAD_OK) return receiver.refusal();
+        if (web != platform::kWebOk && web != platform::kWebStopped) {
+            // A body broken off before its declared length was cut short, however the connection ended.
+            const bool declaredMore =
+                answer.status >= 200 && answer.status <= 299 && answer.contentLength > receiver.received();
+            if (web == platform::kWebBroken && declaredMore) return DOWNLOAD_LENGTH_MISMATCH;
+            return resultOfTransfer(web);
+        }
+        if (answer.status == 304) {
+            // A 304 to a question not asked says nothing about the picture here.
+            if (request.headers.empty()) return DOWNLOAD_HTTP_ERROR;
+            if (!platform::touchFile(target.c_str())) return DOWNLOAD_FILE_FAILED;
+            *notModified = true;
+            return DOWNLOAD_OK;
+        }
+        if (isRedirect(answer.status)) {
+            WebAddress next;
+            if (answer.location.empty() || resolveWebReference(address, answer.location, &next) != WEB_ADDRESS_OK)
+                return DOWNLOAD_BAD_REDIRECT;
+            if (address.secure && !next.secure) return DOWNLOAD_INSECURE_REDIRECT;
+            if (redirects == kMaxRedirects) return DOWNLOAD_TOO_MANY_REDIRECTS;
+            address = next;
+            continue;
+        }
+        if (receiver.received() == 0) return DOWNLOAD_EMPTY_BODY;
+        if (!body.close()) return DOWNLOAD_FILE_FAILED;
+        const auto accept = options.acceptBody ? options.acceptBody : isCloudPicture;
+        if (!accept(body.path().c_str())) return DOWNLOAD_NOT_A_CLOUD_PICTURE;
+        if (!body.replaceTarget()) return DOWNLOAD_FILE_FAILED;
+        storeValidators(validatorsPath, {answer.etag, answer.lastModified});
+        return DOWNLOAD_OK;
+    }
+}
+
 }  // namespace
 
-int downloadFile(const char* url, const char* targetPath, const DownloadLimits& limits) {
-    ENSURE(limits.receiveTimeoutMs > 0 && limits.transferTimeoutMs > 0);
+std::string cloudUserAgent() {
+    return "Orbiscape/" ORBISCAPE_VERSION;
+}
+
+std::string downloadStatusText(int result) {
+    const char* why = nullptr;
+    switch (result) {
+        case DOWNLOAD_OK:
+            return "Download complete";
+        case DOWNLOAD_BAD_SCHEME:
+            why = "only http:// and https:// addresses can be used";
+            break;
+        case DOWNLOAD_BAD_ADDRESS:
+            why = "the address is not a usable web address";
+            break;
+        case DOWNLOAD_LOOKUP_FAILED:
+            why = "the server's name was not found";
+            break;
+        case DOWNLOAD_NO_CLIENT:
+            why = "the system's web client cannot be started";
+            break;
+        case DOWNLOAD_LENGTH_MISMATCH:
+            why = "the answer was cut short";
+            break;
+        case DOWNLOAD_HTTP_ERROR:
+            why = "the server refused (HTTP status)";
+            break;
+        case DOWNLOAD_BAD_RESPONSE:
+            why = "the connection broke or the answer cannot be read";
+            break;
+        case DOWNLOAD_TIMED_OUT:
+            why = "the server did not answer in time";
+            break;
+        case DOWNLOAD_EMPTY_BODY:
+            why = "the answer was empty";
+            break;
+        case DOWNLOAD_FILE_FAILED:
+            why = "the picture cannot be stored";
+            break;
+        case DOWNLOAD_TOO_LARGE:
+            why = "the picture is too big";
+            break;
+        case DOWNLOAD_SECURE_FAILED:
+            why = "no secure connection to the server";
+            break;
+        case DOWNLOAD_CERTIFICATE_UNTRUSTED:
+            why = "the server's certificate is not trusted";
+            break;
+        case DOWNLOAD_CERTIFICATE_EXPIRED:
+            why = "the server's certificate has expired";
+            break;
+        case DOWNLOAD_CERTIFICATE_WRONG_NAME:
+            why = "the server's certificate is for another name";
+            break;
+        case DOWNLOAD_TOO_MANY_REDIRECTS:
+            why = "too many redirects";
+            break;
+        case DOWNLOAD_INSECURE_REDIRECT:
+            why = "a redirect from HTTPS to plain HTTP was refused";
+            break;
+        case DOWNLOAD_BAD_REDIRECT:
+            why = "a redirect to an unusable address";
+            break;
+        case DOWNLOAD_NOT_A_CLOUD_PICTURE:
+            why = "the answer is not a cloud picture";
+            break;
+        case DOWNLOAD_CONNECT_FAILED:
+            why = "no connection to the server";
+            break;
+        default:
+            return "Download failed";
+    }
+    return std::string("Download failed: ") + why;
+}
+
+int downloadFile(const char* url, const char* targetPath, const DownloadOptions& options, bool* notModified) {
+    ENSURE(options.receiveTimeoutMs > 0 && options.transferTimeoutMs > 0 && options.maxBytes > 0);
     reportStatus("Downloading cloud data", 0);
-
-    std::string work(url);
-    if (!startsWithHttp(work)) return DOWNLOAD_BAD_SCHEME;
-    work.erase(0, 7);
-    std::size_t slash = work.find('/');
-    if (slash == std::string::npos) return DOWNLOAD_NO_PATH;
-
-    int result = fetch(work.substr(0, slash), work.substr(slash + 1), targetPath, limits);
-    reportStatus(result == DOWNLOAD_OK ? "Download complete" : "Download failed", 0);
+    WebAddress address;
+    bool unchanged = false;
+    const int parsed = parseWebAddress(url, &address);
+    const int result = parsed == WEB_ADDRESS_NOT_WEB ? DOWNLOAD_BAD_SCHEME
+                       : parsed != WEB_ADDRESS_OK    ? DOWNLOAD_BAD_ADDRESS
+                                                     : fetch(address, targetPath, options, &unchanged);
+    if (notModified) *notModified = result == DOWNLOAD_OK && unchanged;
+    reportStatus(unchanged ? "Download complete: the picture has not changed" : downloadStatusText(result).c_str(), 0);
     return result;
 }

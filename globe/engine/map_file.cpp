@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "base/numeric_limits.h"
 #include "globe/engine/buffered_file.h"
@@ -111,14 +112,51 @@ MapFolderLock::~MapFolderLock() {
     if (--hold.count == 0) holds.erase(folder_);
 }
 
+namespace {
+// Writes the map of `temporaryPath` over the one at `finalPath` in place, for
+// a reader that holds the old map open, which no replacement gets past on
+// Windows. The old trailer is spoilt first and the new one written last, so
+// that a copy cut short by a kill never passes for a whole map: the next
+// preparation makes it again.
+bool overwriteMapInPlace(const std::string& temporaryPath, const std::string& finalPath) {
+    platform::File in(temporaryPath.c_str(), platform::OpenMode::Read);
+    platform::File out(finalPath.c_str(), platform::OpenMode::ReadWriteKeep);
+    if (!in || !out) return false;
+    constexpr std::int64_t kTrailerSize = sizeof(MapTrailer);
+    const std::int64_t newSize = platform::fileSize(in.get());
+    const std::int64_t oldSize = platform::fileSize(out.get());
+    if (newSize < kTrailerSize || oldSize < 0) return false;
+    const char spoilt[kTrailerSize] = {};
+    if (oldSize >= kTrailerSize &&
+        (!platform::seekFile(out.get(), oldSize - kTrailerSize) ||
+         platform::writeFile(out.get(), spoilt, kTrailerSize) != kTrailerSize || !platform::flushFile(out.get())))
+        return false;
+    if (!platform::seekFile(in.get(), 0) || !platform::seekFile(out.get(), 0)) return false;
+    std::vector<char> chunk(std::size_t{1} << 16);
+    for (std::int64_t left = newSize - kTrailerSize; left > 0;) {
+        const auto piece = static_cast<std::int32_t>(std::min<std::int64_t>(left, std::int64_t(chunk.size())));
+        if (platform::readFile(in.get(), chunk.data(), piece) != piece ||
+            platform::writeFile(out.get(), chunk.data(), piece) != piece)
+            return false;
+        left -= piece;
+    }
+    char trailer[kTrailerSize];
+    return platform::flushFile(out.get()) && platform::readFile(in.get(), trailer, kTrailerSize) == kTrailerSize &&
+           platform::writeFile(out.get(), trailer, kTrailerSize) == kTrailerSize && platform::setEndOfFile(out.get()) &&
+           platform::flushFile(out.get());
+}
+}  // namespace
+
 bool replaceMapFile(const std::string& temporaryPath, const std::string& finalPath) {
     // Windows does not replace a map that a render has mapped into memory; a
     // frame holds it for a fraction of a second, and replaceFile waits for a
-    // while by itself.
+    // while by itself. A map that a reader keeps open for longer is written
+    // over in place.
     constexpr int kAttempts = 2;
     bool replaced = false;
     for (int attempt = 0; !replaced && attempt < kAttempts; ++attempt)
         replaced = platform::replaceFile(temporaryPath.c_str(), finalPath.c_str());
+    if (!replaced) replaced = overwriteMapInPlace(temporaryPath, finalPath);
     platform::deleteFile(temporaryPath.c_str());
     return replaced;
 }

@@ -84,8 +84,9 @@ private:
 
 // Puts a whole map written under its temporary name in place of `finalPath`
 // in one step, waiting a while for a render that still holds the old map.
-// The temporary file is gone afterwards; false when it could not be put in
-// place (the old map stays).
+// Where a reader keeps the old map open, it is written over in place in an
+// order that leaves a copy cut short incomplete by its trailer. The
+// temporary file is gone afterwards; false when neither worked.
 bool replaceMapFile(const std::string& temporaryPath, const std::string& finalPath);
 
 // Stores the size of the record's day map in `folder` into it and returns

@@ -188,6 +188,10 @@ std::int64_t lastWriteTime(const char* path) {
     return info.st_mtime;
 }
 
+bool touchFile(const char* path) {
+    return ::utimensat(AT_FDCWD, path, nullptr, 0) == 0;
+}
+
 std::int64_t lastWriteFileTime(FileHandle file) {
     struct stat info;
     if (file == kInvalidFile || ::fstat(static_cast<int>(file), &info) != 0) return -1;

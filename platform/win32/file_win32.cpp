@@ -171,6 +171,17 @@ std::int64_t lastWriteFileTime(FileHandle file) {
     return static_cast<std::int64_t>(ticks.QuadPart);
 }
 
+bool touchFile(const char* path) {
+    HANDLE file = CreateFileA(path, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    const bool done = SetFileTime(file, nullptr, nullptr, &now) != 0;
+    CloseHandle(file);
+    return done;
+}
+
 bool setNormalAttributes(const char* path) {
     return SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL) != 0;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -57,7 +58,11 @@ TEST(CloudsCommand, UsageErrors) {
                                                            {"download", "--timeout", "3601"},
                                                            {"download", "--timeout", "5s"},
                                                            {"download", "--timeout"},
-                                                           {"transform", "--timeout", "5"}}) {
+                                                           {"transform", "--timeout", "5"},
+                                                           {"transform", "--url", "http://h/x"},
+                                                           {"download", "--url", "http://h/x", "--host", "h"},
+                                                           {"download", "--host", "h/x"},
+                                                           {"download", "--host", "user@h"}}) {
         std::vector<std::string> words = {"clouds"};
         words.insert(words.end(), args.begin(), args.end());
         std::vector<char*> argv;
@@ -102,25 +107,56 @@ TEST(CloudsCommand, TransformThenGenerateInAFolder) {
 
 TEST(CloudsCommand, DownloadKeepsOnlyAGoodAnswer) {
     testing_support::TempFolder folder;
+    const std::string composite = smallComposite();
     {
         testing_support::LoopbackServer server;
-        ASSERT_TRUE(server.start(0, {{"HTTP/1.0 200 OK\r\nContent-Length: 3\r\n\r\nGIF"}, 50, false}))
+        ASSERT_TRUE(server.start(
+            0, {{"HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(composite.size()) + "\r\n\r\n" + composite},
+                50,
+                false}))
             << server.error();
         const std::string host = "127.0.0.1:" + std::to_string(server.port());
         EXPECT_EQ(run({"download", "--host", host, "--dir", folder.dir()}), 0);
         server.join();
-        EXPECT_EQ(server.request(), "GET /data/comp/latest_cmoll.gif HTTP/1.0\r\n\r\n");
+        EXPECT_EQ(server.request().rfind("GET /data/comp/latest_cmoll.gif HTTP/1.1\r\n", 0), 0u);
     }
-    EXPECT_EQ(folder.read("Clouds.net"), "GIF");
-    {
+    EXPECT_EQ(folder.read("Clouds.net"), composite);
+    struct Failure {
+        std::string answer;
+        int exitCode;
+    } failures[] = {
+        {"HTTP/1.0 503 Busy\r\n\r\nlater", 6},
+        // A captive portal's page, and a picture cut off by a close without a length.
+        {"HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n<html>Sign in</html>", 19},
+        {"HTTP/1.0 200 OK\r\n\r\n" + composite.substr(0, composite.size() / 2), 19},
+    };
+    for (const Failure& f : failures) {
         testing_support::LoopbackServer server;
-        ASSERT_TRUE(server.start(0, {{"HTTP/1.0 503 Busy\r\n\r\nlater"}, 50, false})) << server.error();
-        const std::string host = "127.0.0.1:" + std::to_string(server.port());
-        EXPECT_EQ(run({"download", "--host", host, "--dir", folder.dir()}), 6);
+        ASSERT_TRUE(server.start(0, {{f.answer}, 50, false})) << server.error();
+        const std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + "/clouds.gif";
+        EXPECT_EQ(run({"download", "--url", url, "--dir", folder.dir()}), f.exitCode);
+        // The last good composite stays.
+        EXPECT_EQ(folder.read("Clouds.net"), composite);
+        EXPECT_FALSE(platform::fileExists(folder.file("Clouds.net.tmp").c_str()));
     }
-    // The last good composite stays.
-    EXPECT_EQ(folder.read("Clouds.net"), "GIF");
-    EXPECT_FALSE(platform::fileExists(folder.file("Clouds.net.tmp").c_str()));
+    EXPECT_EQ(run({"download", "--url", "ftp://127.0.0.1/clouds.gif", "--dir", folder.dir()}), 1);
+}
+
+// A server that sends a byte now and then never holds the download past
+// --timeout, however it keeps the connection alive.
+TEST(CloudsCommand, DownloadFromADrippingServerEndsAtTheTimeout) {
+    testing_support::TempFolder folder;
+    folder.write("Clouds.net", "GIF89a last good");
+    std::vector<std::string> drip(60, "x");
+    drip.insert(drip.begin(), "HTTP/1.0 200 OK\r\nContent-Length: 100000\r\n\r\n");
+    testing_support::LoopbackServer server;
+    ASSERT_TRUE(server.start(0, {drip, 250, false})) << server.error();
+    const std::string host = "127.0.0.1:" + std::to_string(server.port());
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(run({"download", "--host", host, "--timeout", "2", "--dir", folder.dir()}), 8);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(8));
+    server.join();
+    EXPECT_EQ(folder.read("Clouds.net"), "GIF89a last good");
 }
 
 // A server that takes the connection and never answers: the download ends

@@ -125,7 +125,7 @@ TEST_F(CloudUpdateProcess, AStaleCompositeIsFetchedTheMapsRebuiltAndTheWallpaper
     EXPECT_LT(ticks, 600) << "the wallpaper's own ten-minute render came first";
     EXPECT_TRUE(mapsBeforeImage) << "the wallpaper was rendered before every cloud map was there";
     server.join();
-    EXPECT_EQ(server.request(), "GET /data/comp/latest_cmoll.gif HTTP/1.0\r\n\r\n");
+    EXPECT_EQ(server.request().rfind("GET /data/comp/latest_cmoll.gif HTTP/1.1\r\n", 0), 0u) << server.request();
     EXPECT_EQ(data.read("Clouds.net"), composite);
     EXPECT_EQ(data.read("Clouds.dat"), composite);
 

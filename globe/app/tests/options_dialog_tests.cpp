@@ -22,7 +22,10 @@
 #include <vector>
 
 #include "common/program_support.h"
+#include "common/registry.h"
+#include "common/win32_handles.h"
 #include "globe/app/app_state.h"
+#include "globe/app/cloud_wiring.h"
 #include "globe/app/tray_icon.h"
 #include "globe/clouds/cloud_update.h"
 #include "globe/clouds/status_line.h"
@@ -107,7 +110,10 @@ protected:
         host.runFinished = [] {
             if (HWND dialog = openOptionsDialog()) PostMessageA(dialog, MSG_CLOUD_RUN_FINISHED, 0, 0);
         };
-        host.limits = DownloadLimits{3000, 30000};
+        host.urlSetting = [] { return app.cloudUrl; };
+        host.download.receiveTimeoutMs = 3000;
+        host.download.transferTimeoutMs = 30000;
+        app.cloudUrl.clear();
         setCloudUpdateHost(host);
         setLastCloudMode(CLOUDS_RANDOM);
         reportStatus("Idle", 0);
@@ -282,6 +288,56 @@ TEST_F(OptionsDialog, ShowsTheLastDownloadAndTheUtcClock) {
     EXPECT_EQ(fileTimeText(folder.file("Clouds.missing").c_str(), direct), -1);
 }
 
+// "Cloud image URL": the default composite's address until the user types
+// another; one that is no http(s) address is refused with a message and the
+// dialog stays open; Cancel puts the old one back.
+TEST_F(OptionsDialog, TheCloudImageUrlField) {
+    static const char kCaption[] = "Orbiscape (options test)";
+    programSupport.productName = kCaption;
+    // A mirror named by "CloudServer" is the host of the default address.
+    {
+        ScopedRegKey key;
+        ASSERT_TRUE(registry::createKey(kSettingsKey, "Orbiscape", key.receive()));
+        registry::writeString(key.get(), kCloudServerValue, "mirror.example.org:8080");
+    }
+    std::string shown;
+    EXPECT_EQ(runWith([&](HWND dialog) {
+                  shown = text(dialog, IDC_OPTIONS_CLOUD_URL);
+                  SetDlgItemTextA(dialog, IDC_OPTIONS_CLOUD_URL, " https://example.org/clouds_8k.jpg ");
+                  click(dialog, IDOK);
+              }),
+              1);
+    EXPECT_EQ(shown, "http://mirror.example.org:8080/data/comp/latest_cmoll.gif");
+    EXPECT_EQ(app.cloudUrl, "https://example.org/clouds_8k.jpg");
+
+    for (const char* typed : {"ftp://example.org/clouds.jpg", "https://user:secret@example.org/c.jpg"}) {
+        SCOPED_TRACE(typed);
+        bool stayedOpen = false, toldWhy = false;
+        runWith([&](HWND dialog) {
+            SetDlgItemTextA(dialog, IDC_OPTIONS_CLOUD_URL, typed);
+            PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+            // The message box of this program, with the dialog still there behind it.
+            HWND box = nullptr;
+            toldWhy = waitUntil([&] { return (box = FindWindowA("#32770", kCaption)) != nullptr; }, 10000);
+            stayedOpen = IsWindow(dialog) != FALSE;
+            if (box) PostMessageA(box, WM_COMMAND, IDOK, 0);
+            waitUntil([&] { return FindWindowA("#32770", kCaption) == nullptr; }, 10000);
+            click(dialog, IDCANCEL);
+        });
+        EXPECT_TRUE(toldWhy);
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_EQ(app.cloudUrl, "https://example.org/clouds_8k.jpg");
+    }
+
+    // Typing the default back is no choice of its own: it follows "CloudServer" again.
+    runWith([&](HWND dialog) {
+        SetDlgItemTextA(dialog, IDC_OPTIONS_CLOUD_URL, "http://mirror.example.org:8080/data/comp/latest_cmoll.gif");
+        click(dialog, IDOK);
+    });
+    EXPECT_EQ(app.cloudUrl, "");
+    RegDeleteKeyA(HKEY_CURRENT_USER, kSettingsKey);
+}
+
 TEST_F(OptionsDialog, AFailedDownloadShowsInTheStatusAndEmptiesLastDownload) {
     folder.write("Clouds.net", "an old composite");
     setLocalWriteTime(folder.file("Clouds.net"), 2026, 3, 4, 5, 6, 7);
@@ -296,16 +352,16 @@ TEST_F(OptionsDialog, AFailedDownloadShowsInTheStatusAndEmptiesLastDownload) {
     runWith([&](HWND dialog) {
         before = text(dialog, IDC_OPTIONS_LAST_DOWNLOAD);
         click(dialog, IDC_OPTIONS_UPDATE_NOW);
-        waitUntil([&] { return text(dialog, IDC_STATUS_TEXT) == "Download failed"; });
+        waitUntil([&] { return text(dialog, IDC_STATUS_TEXT).rfind("Download failed", 0) == 0; });
         status = text(dialog, IDC_STATUS_TEXT);
         waitUntil([&] { return text(dialog, IDC_OPTIONS_LAST_DOWNLOAD) == "n/a"; });
         after = text(dialog, IDC_OPTIONS_LAST_DOWNLOAD);
         click(dialog, IDCANCEL);
     });
     server.join();
-    EXPECT_EQ(server.request(), "GET /data/comp/latest_cmoll.gif HTTP/1.0\r\n\r\n");
+    EXPECT_EQ(server.request().rfind("GET /data/comp/latest_cmoll.gif HTTP/1.1\r\n", 0), 0u) << server.request();
     EXPECT_EQ(before, "03/04/26 05:06:07");
-    EXPECT_EQ(status, "Download failed");
+    EXPECT_EQ(status, "Download failed: the server refused (HTTP status)");
     EXPECT_EQ(after, "n/a");
     EXPECT_FALSE(platform::fileExists(folder.file("Clouds.net").c_str()));
 }

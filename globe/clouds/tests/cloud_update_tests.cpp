@@ -138,6 +138,16 @@ TEST(CloudServerHost, TheSettingOrTheDefault) {
     EXPECT_EQ(cloudImageUrl("127.0.0.1:8080"), "http://127.0.0.1:8080/data/comp/latest_cmoll.gif");
 }
 
+// "CloudURL" wins; without it "CloudServer" names the default picture's host.
+TEST(ChosenCloudUrl, TheUrlSettingOrTheServersDefaultPicture) {
+    EXPECT_EQ(chosenCloudUrl("", ""), kDefaultCloudUrl);
+    EXPECT_EQ(chosenCloudUrl("", "mirror.example.org:8080"),
+              "http://mirror.example.org:8080/data/comp/latest_cmoll.gif");
+    EXPECT_EQ(chosenCloudUrl("https://example.org/clouds.jpg", "mirror.example.org"), "https://example.org/clouds.jpg");
+    // Handed to the download as it is, which refuses it with its own message.
+    EXPECT_EQ(chosenCloudUrl("ftp://example.org/clouds.jpg", ""), "ftp://example.org/clouds.jpg");
+}
+
 // The worker on a folder of its own, with a real server on 127.0.0.1.
 std::atomic<int> renderRequests{0};
 std::atomic<int> finishedRuns{0};
@@ -158,7 +168,8 @@ protected:
         };
         host.requestRenders = [] { ++renderRequests; };
         host.runFinished = [] { ++finishedRuns; };
-        host.limits = DownloadLimits{2000, 20000};
+        host.download.receiveTimeoutMs = 2000;
+        host.download.transferTimeoutMs = 20000;
         host.clock = [] { return std::int64_t{1800000000}; };
         setCloudUpdateHost(host);
         folder.write("Clouds.int", builtIn);
@@ -210,7 +221,7 @@ TEST_F(CloudUpdateWorker, AnAutomaticRunDownloadsAndRebuildsEveryResolution) {
     ASSERT_TRUE(server.start(0, answer("HTTP/1.0 200 OK\r\n", downloaded))) << server.error();
     EXPECT_EQ(run(1, 1, R, &server), CLOUD_RUN_OK);
     server.join();
-    EXPECT_EQ(server.request(), "GET /data/comp/latest_cmoll.gif HTTP/1.0\r\n\r\n");
+    EXPECT_EQ(server.request().rfind("GET /data/comp/latest_cmoll.gif HTTP/1.1\r\n", 0), 0u) << server.request();
     EXPECT_EQ(folder.read("Clouds.net"), downloaded);
     EXPECT_EQ(folder.read("Clouds.dat"), downloaded);
     EXPECT_TRUE(exists("Clouds (0 km).map"));
@@ -233,7 +244,36 @@ TEST_F(CloudUpdateWorker, AFailedDownloadDeletesTheFileAndKeepsTheMaps) {
     EXPECT_EQ(folder.read("Clouds.dat"), "the composite in use");
     EXPECT_EQ(folder.read("Clouds (1080 km).map"), "the map in use");
     EXPECT_EQ(renderRequests, 0);
-    EXPECT_EQ(latestStatusText(), "Download failed");
+    EXPECT_EQ(latestStatusText(), "Download failed: the server refused (HTTP status)");
+}
+
+// A hotel network's sign-in page in place of the picture: the last good
+// composite and its maps stay, and the next run tries again.
+TEST_F(CloudUpdateWorker, APageThatIsNoPictureReplacesNothing) {
+    folder.write("Clouds.net", downloaded);
+    setAgeMinutes(folder.file("Clouds.net"), 400);
+    folder.write("Clouds.dat", "the composite in use");
+    folder.write("Clouds (1080 km).map", "the map in use");
+    for (const std::string& page :
+         {std::string("<html><body>Sign in to continue</body></html>"), downloaded.substr(0, downloaded.size() / 2)}) {
+        SCOPED_TRACE(page.substr(0, 6));
+        LoopbackServer server;
+        ServerScript portal;
+        // No length: a close ends the body, as a cut connection does.
+        portal.chunks = {"HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n" + page};
+        portal.pauseMs = 0;
+        ASSERT_TRUE(server.start(0, portal)) << server.error();
+        EXPECT_EQ(run(1, 1, R, &server), CLOUD_RUN_DOWNLOAD_FAILED);
+        server.join();
+        EXPECT_EQ(latestStatusText(), "Download failed: the answer is not a cloud picture");
+        EXPECT_FALSE(exists("Clouds.net"));  // missing, hence stale: the next run tries again
+        EXPECT_FALSE(exists("Clouds.net.tmp"));
+        EXPECT_EQ(folder.read("Clouds.dat"), "the composite in use");
+        EXPECT_EQ(folder.read("Clouds (1080 km).map"), "the map in use");
+        EXPECT_EQ(renderRequests, 0);
+    }
+    EXPECT_TRUE(
+        planCloudUpdate(CLOUDS_AUTOMATIC, R, false, fileAgeMinutes(folder.file("Clouds.net").c_str())).download);
 }
 
 TEST_F(CloudUpdateWorker, AServerThatFallsSilentEndsTheRun) {

@@ -275,17 +275,26 @@ TEST(MapFile, OnlyPlainMapNamesAreAccepted) {
 // cloud worker remakes cloud maps at any time): the new map arrives whole
 // all the same, and its temporary file goes.
 TEST(MapFile, AMapStillOpenForReadingIsReplacedAllTheSame) {
-    TempFolder folder;
-    const std::string finalPath = folder.file("Clouds (20 km).map");
-    const std::string temporary = temporaryMapPath(finalPath);
-    folder.write("Clouds (20 km).map", mapBytes(3, 40, 20));
-    folder.write(temporary.substr(folder.dir().size()), mapBytes(3, 80, 40));
-    BufferedFile reader;
-    ASSERT_EQ(reader.openFile(finalPath.c_str(), false, 100), 0);
-    EXPECT_TRUE(replaceMapFile(temporary, finalPath));
-    reader.closeFile();
-    EXPECT_EQ(folder.read("Clouds (20 km).map"), mapBytes(3, 80, 40));
-    EXPECT_FALSE(platform::fileExists(temporary.c_str()));
+    // Larger, smaller and equal: where the open reader stops a replacement
+    // (Windows), the map is written over in place and must end exactly new.
+    const struct { std::int32_t oldWidth, newWidth; } cases[] = {{40, 80}, {80, 40}, {40, 40}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.oldWidth) + " -> " + std::to_string(c.newWidth));
+        TempFolder folder;
+        const std::string finalPath = folder.file("Clouds (20 km).map");
+        const std::string temporary = temporaryMapPath(finalPath);
+        folder.write("Clouds (20 km).map", mapBytes(3, c.oldWidth, c.oldWidth / 2));
+        std::string fresh = mapBytes(3, c.newWidth, c.newWidth / 2);
+        fresh[0] = '\x7F';  // unlike the old map even at the same size
+        folder.write(temporary.substr(folder.dir().size()), fresh);
+        BufferedFile reader;
+        ASSERT_EQ(reader.openFile(finalPath.c_str(), false, 100), 0);
+        EXPECT_TRUE(replaceMapFile(temporary, finalPath));
+        reader.closeFile();
+        EXPECT_EQ(folder.read("Clouds (20 km).map"), fresh);
+        EXPECT_TRUE(isCompleteMapFile(finalPath.c_str()));
+        EXPECT_FALSE(platform::fileExists(temporary.c_str()));
+    }
 }
 
 // A render maps the whole map into memory, which Windows will not let a

@@ -85,6 +85,11 @@ grep -q "the cloud download failed; the clouds stay as they were" "$work/offline
 cmp -s "$cache/Clouds.net" "$data/Clouds.int" || fail "the last good composite is gone"
 [ -n "$(find "$clouds_map" -mmin +60)" ] || fail "the cloud map was made again without a new composite"
 grep -q ' set$' "$work/offline.out" || fail "no picture set without fresh clouds"
+# The next picture does not try the failed download again at once.
+"$program" wallpaper --once --size 800x600 --dir "$data" --clouds download --host "127.0.0.1:$port" \
+  >"$work/retry.out" 2>"$work/retry.err" || fail "the picture after a failed download failed: $(cat "$work/retry.err")"
+grep -q "downloading the cloud picture" "$work/retry.out" && fail "a failed download was tried again at once"
+rm -f "$cache/clouds-download-failed"
 
 # --- the service: renders on its schedule, one instance, SIGTERM ---------------
 wait_for() {  # wait_for WHAT COMMAND...: until the command succeeds (polled), at most a minute
