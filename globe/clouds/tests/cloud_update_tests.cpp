@@ -327,7 +327,8 @@ TEST_F(CloudUpdateWorker, WithADataFolderOnlyTheBuiltInCompositeIsReadFromThePro
     CloudUpdateHost host;
     host.programFolder = folder.dir();
     host.dataFolder = data.dir();
-    host.limits = DownloadLimits{2000, 20000};
+    host.download.receiveTimeoutMs = 2000;
+    host.download.transferTimeoutMs = 20000;
     host.clock = [] { return std::int64_t{1800000000}; };
     setCloudUpdateHost(host);
     const std::vector<std::string> shipped = platform::listFolder(folder.dir().c_str(), "*");
