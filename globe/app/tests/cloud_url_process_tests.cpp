@@ -95,15 +95,15 @@ TEST_F(CloudUrlProcess, APlainCloudPictureIsFetchedOnceAndThenOnlyAskedAbout) {
     InstalledProgram::start("-MINIMIZE", SW_SHOWMINNOACTIVE);
 
     // The start's own run: no picture yet, so it is fetched and made into maps.
-    const std::string image = windowsFile("Orbiscape.bmp");
-    const std::string zeroMap = folder.file("Clouds (0 km).map"), cloudMap = folder.file("Clouds (1080 km).map");
+    const std::string image = data.file("Orbiscape.bmp");
+    const std::string zeroMap = data.file("Clouds (0 km).map"), cloudMap = data.file("Clouds (1080 km).map");
     ASSERT_TRUE(waitUntil([&] { return tick(1), platform::fileExists(cloudMap.c_str()); }, 60000))
         << "no cloud map from the picture";
     std::vector<std::uint8_t> served;
     const std::string servedPath = "Z:" + environment("ORBISCAPE_WEB_FILES") + "/equirect.png";
     ASSERT_TRUE(platform::readWholeFile(servedPath.c_str(), 1 << 20, &served));
-    EXPECT_EQ(folder.read("Clouds.net"), std::string(served.begin(), served.end()));
-    EXPECT_NE(folder.read("Clouds.net.http").find("ETag: \""), std::string::npos);
+    EXPECT_EQ(data.read("Clouds.net"), std::string(served.begin(), served.end()));
+    EXPECT_NE(data.read("Clouds.net.http").find("ETag: \""), std::string::npos);
     MapTrailer trailer;
     ASSERT_TRUE(readMapTrailer(zeroMap.c_str(), &trailer));
     EXPECT_EQ(trailer.width, 512);  // the picture's own width, without the Mollweide step
@@ -114,14 +114,14 @@ TEST_F(CloudUrlProcess, APlainCloudPictureIsFetchedOnceAndThenOnlyAskedAbout) {
 
     // Six hours and more later the five-minute step asks again: 304.
     const std::uint64_t zeroMapTime = writeTime(zeroMap), cloudMapTime = writeTime(cloudMap);
-    setWriteTimeMinutesAgo(folder.file("Clouds.net"), 361);
+    setWriteTimeMinutesAgo(data.file("Clouds.net"), 361);
     tick(kCloudUpdateTicks - ticks % kCloudUpdateTicks);
-    ASSERT_TRUE(waitUntil([&] { return tick(1), minutesOld(folder.file("Clouds.net")) < 5; }, 60000))
+    ASSERT_TRUE(waitUntil([&] { return tick(1), minutesOld(data.file("Clouds.net")) < 5; }, 60000))
         << "the picture was not asked about again";
     // The run has ended once its status says so; nothing was rebuilt.
     Sleep(2000);
     tick(2);
-    EXPECT_EQ(folder.read("Clouds.net"), std::string(served.begin(), served.end()));
+    EXPECT_EQ(data.read("Clouds.net"), std::string(served.begin(), served.end()));
     EXPECT_EQ(writeTime(zeroMap), zeroMapTime) << "the cloud map was made again from an unchanged picture";
     EXPECT_EQ(writeTime(cloudMap), cloudMapTime);
 }

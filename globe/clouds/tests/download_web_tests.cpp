@@ -202,7 +202,9 @@ TEST_F(DownloadWeb, AnswersOfTodaysServers) {
         {"credentials in the address", "https://user:secret@127.0.0.1/x.png", DOWNLOAD_BAD_ADDRESS},
     };
     const bool trusted = authorityTrusted();
-    if (!underWine()) ASSERT_TRUE(trusted) << "the test authority is not trusted";
+    if (!underWine()) {
+        ASSERT_TRUE(trusted) << "the test authority is not trusted";
+    }
     int skipped = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -244,7 +246,9 @@ TEST_F(DownloadWeb, AnswersOfTodaysServers) {
 // and refreshes its time, and a changed picture is fetched whole.
 TEST_F(DownloadWeb, AnUnchangedPictureIsNotFetchedAgain) {
     const bool secure = authorityTrusted();
-    if (!underWine()) ASSERT_TRUE(secure);
+    if (!underWine()) {
+        ASSERT_TRUE(secure);
+    }
     for (const char* route : {"/files/", "/dated/"}) {
         SCOPED_TRACE(route);
         const std::string name = std::string("again") + (route[1] == 'f' ? "1" : "2") + ".png";
