@@ -247,11 +247,14 @@ TEST_F(TargetWindow, ARegionThatDoesNotFitTheBlockBecomesItsBoundingRectangle) {
             const RECT square{100 + 2 * i, 100 + 2 * i, 101 + 2 * i, 101 + 2 * i};
             Scenehook_Update(&square);
         }
-        ASSERT_TRUE(pumpUntil([&] { return plant.paints > paints; })) << c.squares;
-        EXPECT_EQ(paintedRectangles(), c.rectangles) << c.squares;
         const POINT last = toTarget(POINT{100 + 2 * (c.squares - 1), 100 + 2 * (c.squares - 1)});
         const POINT first = toTarget(POINT{100, 100});
-        EXPECT_EQ(plant.lastPaintBox, (RECT{first.x, first.y, last.x + 1, last.y + 1})) << c.squares;
+        const RECT box{first.x, first.y, last.x + 1, last.y + 1};
+        // On a loaded machine Wine may first repaint what an earlier case
+        // painted; the paint of these squares is the one with their box.
+        EXPECT_TRUE(pumpUntil([&] { return plant.paints > paints && EqualRect(&plant.lastPaintBox, &box); }))
+            << c.squares << " squares were not painted in one paint of their bounding box";
+        EXPECT_EQ(paintedRectangles(), c.rectangles) << c.squares;
     }
 }
 
