@@ -28,18 +28,6 @@ namespace {
 
 constexpr int kCloudUpdateTicks = 300;
 
-void setWriteTimeMinutesAgo(const std::string& path, int minutes) {
-    FILETIME now;
-    GetSystemTimeAsFileTime(&now);
-    ULARGE_INTEGER ticks{{now.dwLowDateTime, now.dwHighDateTime}};
-    ticks.QuadPart -= static_cast<ULONGLONG>(minutes) * 60 * 10000000;
-    FILETIME then{ticks.LowPart, ticks.HighPart};
-    ScopedHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    ASSERT_TRUE(file);
-    ASSERT_TRUE(SetFileTime(file.get(), nullptr, nullptr, &then));
-}
-
 // Day map only, the wallpaper on.
 ViewSettings plainRecord(OutputIndex output, std::uint8_t active) {
     ViewSettings record = orbiscape_process::plainRecord(output, active, "Test (1080 km)");

@@ -32,18 +32,6 @@ std::string environment(const char* name) {
     return value ? value : "";
 }
 
-void setWriteTimeMinutesAgo(const std::string& path, int minutes) {
-    FILETIME now;
-    GetSystemTimeAsFileTime(&now);
-    ULARGE_INTEGER ticks{{now.dwLowDateTime, now.dwHighDateTime}};
-    ticks.QuadPart -= static_cast<ULONGLONG>(minutes) * 60 * 10000000;
-    FILETIME then{ticks.LowPart, ticks.HighPart};
-    ScopedHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    ASSERT_TRUE(file);
-    ASSERT_TRUE(SetFileTime(file.get(), nullptr, nullptr, &then));
-}
-
 std::uint64_t minutesOld(const std::string& path) {
     FILETIME now;
     GetSystemTimeAsFileTime(&now);

@@ -37,6 +37,19 @@ inline std::uint64_t writeTime(const std::string& path) {
     return (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
 }
 
+// Makes a file look as old as a cloud run would find it.
+inline void setWriteTimeMinutesAgo(const std::string& path, int minutes) {
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER ticks{{now.dwLowDateTime, now.dwHighDateTime}};
+    ticks.QuadPart -= static_cast<ULONGLONG>(minutes) * 60 * 10000000;
+    FILETIME then{ticks.LowPart, ticks.HighPart};
+    ScopedHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(SetFileTime(file.get(), nullptr, nullptr, &then));
+}
+
 // Day map only: the tests need no night, cloud or city files.
 inline ViewSettings plainRecord(OutputIndex output, std::uint8_t active, const char* mapName) {
     ViewSettings record = defaultOutputSettings(output);
